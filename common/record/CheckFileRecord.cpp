@@ -1,0 +1,103 @@
+#include "record/CheckFileRecord.h"
+
+#include "core/Error.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+const QDate kEpoch(1899, 12, 30);
+} // namespace
+
+TCheckFileRecord TCheckFileRecord::zeroed() {
+    TCheckFileRecord r;
+    std::memset(static_cast<void*>(&r), 0, sizeof r);
+    return r;
+}
+
+TCheckFileRecord TCheckFileRecord::fromBytes(const QByteArray& image) {
+    if (static_cast<std::size_t>(image.size()) < Size)
+        throw Error(QStringLiteral("The check file is too short (%1 of %2 bytes)")
+                        .arg(image.size())
+                        .arg(Size));
+    TCheckFileRecord r;
+    std::memcpy(static_cast<void*>(&r), image.constData(), Size);
+    return r;
+}
+
+QByteArray TCheckFileRecord::toBytes() const {
+    return QByteArray(reinterpret_cast<const char*>(this), static_cast<qsizetype>(Size));
+}
+
+bool TCheckFileRecord::hasMarker() const {
+    return Header.length == 19 && std::memcmp(Header.chars, Marker, 19) == 0;
+}
+
+void TCheckFileRecord::setMarker() { Header.setBytes(QByteArray(Marker)); }
+
+QUuid TCheckFileRecord::guid() const {
+    // Windows layout: Data1..Data3 little-endian, Data4 as bytes.
+    std::uint32_t d1;
+    std::uint16_t d2, d3;
+    std::memcpy(&d1, GUID, 4);
+    std::memcpy(&d2, GUID + 4, 2);
+    std::memcpy(&d3, GUID + 6, 2);
+    return QUuid(d1, d2, d3, GUID[8], GUID[9], GUID[10], GUID[11], GUID[12], GUID[13], GUID[14],
+                 GUID[15]);
+}
+
+void TCheckFileRecord::setGuid(const QUuid& id) {
+    std::memcpy(GUID, &id.data1, 4);
+    std::memcpy(GUID + 4, &id.data2, 2);
+    std::memcpy(GUID + 6, &id.data3, 2);
+    std::memcpy(GUID + 8, id.data4, 8);
+}
+
+QString TCheckFileRecord::guidText() const { return guid().toString(QUuid::WithBraces).toUpper(); }
+
+std::int32_t TCheckFileRecord::signatureSize() const {
+    return SignatureGraphicSize < 0 || SignatureGraphicSize > MaxSignatureSize
+               ? 0
+               : SignatureGraphicSize;
+}
+
+QByteArray TCheckFileRecord::signatureBytes() const {
+    return QByteArray(reinterpret_cast<const char*>(SignatureGraphic), signatureSize());
+}
+
+void TCheckFileRecord::setSignatureBytes(const QByteArray& bmp) {
+    const auto n = std::min<qsizetype>(bmp.size(), MaxSignatureSize);
+    std::memset(SignatureGraphic, 0, sizeof SignatureGraphic);
+    std::memcpy(SignatureGraphic, bmp.constData(), static_cast<std::size_t>(n));
+    SignatureGraphicSize = static_cast<std::int32_t>(n);
+}
+
+namespace DelphiTime {
+double fromDate(const QDate& date) { return static_cast<double>(kEpoch.daysTo(date)); }
+
+double fromDateTime(const QDateTime& dt) {
+    const QTime t = dt.time();
+    const double fraction =
+        (t.hour() * 3600000.0 + t.minute() * 60000.0 + t.second() * 1000.0 + t.msec()) /
+        86400000.0;
+    return fromDate(dt.date()) + fraction;
+}
+
+QDateTime toDateTime(double days) {
+    if (!std::isfinite(days) || std::fabs(days) > 3.0e6)
+        return {};
+    const double whole = std::floor(days);
+    auto ms = static_cast<qint64>(std::llround((days - whole) * 86400000.0));
+    auto day = static_cast<qint64>(whole);
+    if (ms >= 86400000) {
+        ms -= 86400000;
+        ++day;
+    }
+    return QDateTime(kEpoch.addDays(day), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+}
+
+QDate toDate(double days) {
+    const QDateTime dt = toDateTime(days);
+    return dt.isValid() ? dt.date() : QDate();
+}
+} // namespace DelphiTime

@@ -1,0 +1,95 @@
+#include "TestSupport.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The command-line companion writes and reads e-check files with the same core code.
+class TestEcheckCli : public QObject {
+    Q_OBJECT
+
+    struct Result {
+        int code;
+        QByteArray out;
+        QByteArray err;
+    };
+    static Result run(const QStringList& args) {
+        QProcess p;
+        p.start(TestSupport::programPath(QStringLiteral("echeck")), args);
+        if (!p.waitForFinished(60000))
+            return {-1, {}, {}};
+        return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+    }
+
+private slots:
+    void writeThenRead() {
+        QTemporaryDir dir;
+        const Result w = run({QStringLiteral("write"), QStringLiteral("--out"), dir.path(),
+                              QStringLiteral("--payee"), QStringLiteral("Bob Payee"),
+                              QStringLiteral("--email"), QStringLiteral("Bob@Example.com"),
+                              QStringLiteral("--amount"), QStringLiteral("12.50"),
+                              QStringLiteral("--number"), QStringLiteral("7"),
+                              QStringLiteral("--date"), QStringLiteral("2026-12-01"),
+                              QStringLiteral("--memo"), QStringLiteral("Café"),
+                              QStringLiteral("--account-name1"), QStringLiteral("Ada Payer"),
+                              QStringLiteral("--route"), QStringLiteral("123456780")});
+        QCOMPARE(w.code, 0);
+        const QString path = QString::fromUtf8(w.out).trimmed();
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+
+        const Result r = run({QStringLiteral("read"), QStringLiteral("--recipient"),
+                              QStringLiteral("bob@example.com"), path});
+        QCOMPARE(r.code, 0);
+        const QJsonObject j = QJsonDocument::fromJson(r.out).object();
+        QCOMPARE(j[QStringLiteral("Name")].toString(), QStringLiteral("Bob Payee"));
+        QCOMPARE(j[QStringLiteral("CheckAmount")].toString(), QStringLiteral("12.5000"));
+        QCOMPARE(j[QStringLiteral("CheckNumber")].toInt(), 7);
+        QCOMPARE(j[QStringLiteral("CheckDate")].toString(), QStringLiteral("2026-12-01"));
+        QCOMPARE(j[QStringLiteral("CheckMemo1")].toString(), QStringLiteral("Café"));
+        QCOMPARE(j[QStringLiteral("BankRouteCode")].toString(), QStringLiteral("123456780"));
+        QCOMPARE(j[QStringLiteral("GUID")].toString().size(), 38);
+        QCOMPARE(j[QStringLiteral("SignatureGraphicSize")].toInt(), 0);
+
+        const Result wrong = run({QStringLiteral("read"), QStringLiteral("--recipient"),
+                                  QStringLiteral("eve@example.com"), path});
+        QCOMPARE(wrong.code, 1);
+        QVERIFY(wrong.err.contains("does not match the email address"));
+
+        const Result missing = run({QStringLiteral("read"), QStringLiteral("--recipient"),
+                                    QStringLiteral("bob@example.com"), dir.filePath(QStringLiteral("none.$$$"))});
+        QCOMPARE(missing.code, 2);
+    }
+
+    void feeFile() {
+        QTemporaryDir dir;
+        const Result w = run({QStringLiteral("write"), QStringLiteral("--out"), dir.path(),
+                              QStringLiteral("--payee"), QStringLiteral("Bob"), QStringLiteral("--email"),
+                              QStringLiteral("bob@example.com"), QStringLiteral("--amount"),
+                              QStringLiteral("3"), QStringLiteral("--number"), QStringLiteral("101"),
+                              QStringLiteral("--fee")});
+        QCOMPARE(w.code, 0);
+        const QString path = QString::fromUtf8(w.out).trimmed();
+        QVERIFY(QFileInfo(path).fileName().startsWith(QStringLiteral("$$$ Drafton Fee from ")));
+        const Result r = run({QStringLiteral("read"), QStringLiteral("--recipient"),
+                              QStringLiteral(NORVANE_FEE_MAILBOX), path});
+        QCOMPARE(r.code, 0);
+        const QJsonObject j = QJsonDocument::fromJson(r.out).object();
+        QCOMPARE(j[QStringLiteral("CheckNumber")].toInt(), 102);
+        QCOMPARE(j[QStringLiteral("FeeForCheckNumber")].toInt(), 101);
+        QCOMPARE(j[QStringLiteral("CheckAmount")].toString(), QStringLiteral("0.2500"));
+    }
+
+    void settingCipher() {
+        const Result e = run({QStringLiteral("setting"), QStringLiteral("encrypt"), QStringLiteral("secret")});
+        QCOMPARE(e.code, 0);
+        const QString stored = QString::fromUtf8(e.out).trimmed();
+        QCOMPARE(stored.size(), 8);
+        const Result d = run({QStringLiteral("setting"), QStringLiteral("decrypt"), stored});
+        QCOMPARE(QString::fromUtf8(d.out).trimmed(), QStringLiteral("secret"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEcheckCli)
+#include "tst_echeck_cli.moc"

@@ -8,7 +8,9 @@ namespace {
 constexpr int kBlock = 8;
 constexpr int kKeyLength = 20; // the whole SHA-1 digest
 
-[[noreturn]] void fail() { throw Error(QStringLiteral("Blowfish cipher failure")); }
+[[noreturn]] void fail() {
+    throw Error(QStringLiteral("Blowfish cipher failure"));
+}
 } // namespace
 
 CheckCipher::CheckCipher() : m_cbc(OpenSsl::fetchCipher("BF-CBC")) {}
@@ -39,8 +41,9 @@ QByteArray CheckCipher::run(const QByteArray& keyText, const QByteArray& data, b
     // EVP's Blowfish key length defaults to 16 bytes: set 20 before the key, or it is cut.
     if (EVP_CipherInit_ex2(ctx.get(), m_cbc.get(), nullptr, nullptr, 1, nullptr) != 1 ||
         EVP_CIPHER_CTX_set_key_length(ctx.get(), kKeyLength) != 1 ||
-        EVP_CipherInit_ex2(ctx.get(), nullptr, reinterpret_cast<const unsigned char*>(key.constData()),
-                           nullptr, 1, nullptr) != 1 ||
+        EVP_CipherInit_ex2(ctx.get(), nullptr,
+                           reinterpret_cast<const unsigned char*>(key.constData()), nullptr, 1,
+                           nullptr) != 1 ||
         EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1)
         fail();
 

@@ -40,15 +40,15 @@ QByteArray crypt(const EVP_CIPHER* cipher, QByteArrayView key, QByteArrayView iv
     const int enc = encrypt ? 1 : 0;
     const auto* k = reinterpret_cast<const unsigned char*>(key.data());
     const auto* v = iv.isEmpty() ? nullptr : reinterpret_cast<const unsigned char*>(iv.data());
-    const bool ok =
-        ctx && EVP_CipherInit_ex2(ctx.get(), cipher, nullptr, nullptr, enc, nullptr) == 1 &&
-        EVP_CIPHER_CTX_set_key_length(ctx.get(), static_cast<int>(key.size())) == 1 &&
-        EVP_CipherInit_ex2(ctx.get(), nullptr, k, v, enc, nullptr) == 1 &&
-        EVP_CIPHER_CTX_set_padding(ctx.get(), 0) == 1 &&
-        (data.isEmpty() ||
-         EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &len,
-                          reinterpret_cast<const unsigned char*>(data.data()),
-                          static_cast<int>(data.size())) == 1);
+    const bool ok = ctx &&
+                    EVP_CipherInit_ex2(ctx.get(), cipher, nullptr, nullptr, enc, nullptr) == 1 &&
+                    EVP_CIPHER_CTX_set_key_length(ctx.get(), static_cast<int>(key.size())) == 1 &&
+                    EVP_CipherInit_ex2(ctx.get(), nullptr, k, v, enc, nullptr) == 1 &&
+                    EVP_CIPHER_CTX_set_padding(ctx.get(), 0) == 1 &&
+                    (data.isEmpty() ||
+                     EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &len,
+                                      reinterpret_cast<const unsigned char*>(data.data()),
+                                      static_cast<int>(data.size())) == 1);
     if (!ok || (!data.isEmpty() && len != data.size()))
         throw Error(QStringLiteral("Cipher failure"));
     return out;

@@ -64,5 +64,6 @@ QString EncryptSettingString(const QString& plain) {
 QString DecryptSettingString(const QString& stored) {
     if (stored.isEmpty())
         return {};
-    return Ansi::toUnicode(SettingsCipher::rc4(SettingsCipher::decodeBase64Groups(stored.toLatin1())));
+    return Ansi::toUnicode(
+        SettingsCipher::rc4(SettingsCipher::decodeBase64Groups(stored.toLatin1())));
 }

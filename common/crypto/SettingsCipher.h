@@ -10,7 +10,9 @@ QString DecryptSettingString(const QString& stored);
 
 namespace SettingsCipher {
 QByteArray rc4(const QByteArray& data);
-QByteArray rc4WithKey(const QByteArray& key, const QByteArray& data); // the keyed RC4 stream XOR, from the first keystream byte
+QByteArray
+rc4WithKey(const QByteArray& key,
+           const QByteArray& data); // the keyed RC4 stream XOR, from the first keystream byte
 // Base64 decoding by groups of four; trailing characters beyond the last group are ignored,
 // a group padded in the middle shortens only that group, an unknown character counts as 0.
 QByteArray decodeBase64Groups(const QByteArray& text);

@@ -118,8 +118,8 @@ TCheckFileRecord DecryptCheckRecord(const CheckCipher& cipher, const QString& pa
     if (static_cast<std::size_t>(encrypted.size()) < TCheckFileRecord::Size)
         throw Error(QStringLiteral("The check file is too short"));
     const double sent = SendTimeFromFileName(path);
-    const QByteArray key = KeyText::stripped(
-        KeyText::format(sent, KeyText::lowerAZ(Ansi::fromUnicode(recipient)), locale.decimalSeparator));
+    const QByteArray key = KeyText::stripped(KeyText::format(
+        sent, KeyText::lowerAZ(Ansi::fromUnicode(recipient)), locale.decimalSeparator));
     return TCheckFileRecord::fromBytes(
         cipher.decrypt(key, encrypted.left(static_cast<qsizetype>(TCheckFileRecord::Size))));
 }

@@ -33,7 +33,9 @@ bool TCheckFileRecord::hasMarker() const {
     return Header.length == 19 && std::memcmp(Header.chars, Marker, 19) == 0;
 }
 
-void TCheckFileRecord::setMarker() { Header.setBytes(QByteArray(Marker)); }
+void TCheckFileRecord::setMarker() {
+    Header.setBytes(QByteArray(Marker));
+}
 
 QUuid TCheckFileRecord::guid() const {
     // Windows layout: Data1..Data3 little-endian, Data4 as bytes.
@@ -53,7 +55,9 @@ void TCheckFileRecord::setGuid(const QUuid& id) {
     std::memcpy(GUID + 8, id.data4, 8);
 }
 
-QString TCheckFileRecord::guidText() const { return guid().toString(QUuid::WithBraces).toUpper(); }
+QString TCheckFileRecord::guidText() const {
+    return guid().toString(QUuid::WithBraces).toUpper();
+}
 
 std::int32_t TCheckFileRecord::signatureSize() const {
     return SignatureGraphicSize < 0 || SignatureGraphicSize > MaxSignatureSize
@@ -73,13 +77,14 @@ void TCheckFileRecord::setSignatureBytes(const QByteArray& bmp) {
 }
 
 namespace DelphiTime {
-double fromDate(const QDate& date) { return static_cast<double>(kEpoch.daysTo(date)); }
+double fromDate(const QDate& date) {
+    return static_cast<double>(kEpoch.daysTo(date));
+}
 
 double fromDateTime(const QDateTime& dt) {
     const QTime t = dt.time();
     const double fraction =
-        (t.hour() * 3600000.0 + t.minute() * 60000.0 + t.second() * 1000.0 + t.msec()) /
-        86400000.0;
+        (t.hour() * 3600000.0 + t.minute() * 60000.0 + t.second() * 1000.0 + t.msec()) / 86400000.0;
     return fromDate(dt.date()) + fraction;
 }
 

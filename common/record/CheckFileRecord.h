@@ -53,7 +53,7 @@ struct TCheckFileRecord {
     std::uint8_t reserved1[57];
     std::int32_t CheckNumber;
     std::uint8_t gap1[4];
-    double CheckDate;        // days since 30 December 1899
+    double CheckDate;         // days since 30 December 1899
     std::int64_t CheckAmount; // 1/10000 units
     ShortString<80> CheckMemo1;
     ShortString<80> CheckMemo2;

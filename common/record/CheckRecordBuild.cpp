@@ -6,7 +6,9 @@
 #include <QUuid>
 #include <cmath>
 
-std::int64_t AmountToMoney(double amount) { return std::llround(amount * 10000.0); }
+std::int64_t AmountToMoney(double amount) {
+    return std::llround(amount * 10000.0);
+}
 
 void ApplyAccountToRecord(TCheckFileRecord& r, const AccountValues& a) {
     r.AccountName1.setText(a.AccountName1);

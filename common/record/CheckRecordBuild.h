@@ -20,8 +20,8 @@ struct CheckEditorValues {
 
 // The payer account row's values that the record carries (Account table columns).
 struct AccountValues {
-    QString AccountName1, AccountName2, AccountAddress1, AccountAddress2, AccountCity,
-        AccountState, AccountZip, AccountTelephone;
+    QString AccountName1, AccountName2, AccountAddress1, AccountAddress2, AccountCity, AccountState,
+        AccountZip, AccountTelephone;
     QString BankName, BankBranch, BankAddress, BankCityStateZip, BankTelephone;
     QString RouteCode, AccountNumber, BankNum1, BankNum2;
     QByteArray SignatureGraphic; // a Windows bitmap file, or empty

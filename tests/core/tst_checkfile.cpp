@@ -190,8 +190,10 @@ private slots:
         const CheckCipher cipher;
         const QString path = WriteCheckFile(cipher, *r.check, dir.path(), {});
         const QByteArray bytes = ReadCheckFile(path);
-        QVERIFY(DecryptCheckRecord(cipher, path, bytes, QStringLiteral("JOSé@EXAMPLE.COM")).hasMarker());
-        QVERIFY(!DecryptCheckRecord(cipher, path, bytes, QStringLiteral("JOSÉ@EXAMPLE.COM")).hasMarker());
+        QVERIFY(DecryptCheckRecord(cipher, path, bytes, QStringLiteral("JOSé@EXAMPLE.COM"))
+                    .hasMarker());
+        QVERIFY(!DecryptCheckRecord(cipher, path, bytes, QStringLiteral("JOSÉ@EXAMPLE.COM"))
+                     .hasMarker());
     }
 
     void impossibleStampIsAnErrorNotAMismatch() {
@@ -204,7 +206,8 @@ private slots:
 
     void shortFileFailsCleanly() {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("$$$ Drafton Check from A 20261212.103000000.$$$"));
+        const QString path =
+            dir.filePath(QStringLiteral("$$$ Drafton Check from A 20261212.103000000.$$$"));
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(1000, 'x'));
@@ -234,8 +237,9 @@ private slots:
         Records r = build(a);
         const CheckCipher cipher;
         const QString path = WriteCheckFile(cipher, *r.check, dir.path(), {});
-        QCOMPARE(QFileInfo(path).fileName(),
-                 QStringLiteral("$$$ Drafton Check from A_B_C_D_E_F_G_H_I_J_K 20261212.103000000.$$$"));
+        QCOMPARE(
+            QFileInfo(path).fileName(),
+            QStringLiteral("$$$ Drafton Check from A_B_C_D_E_F_G_H_I_J_K 20261212.103000000.$$$"));
         QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
         const auto back = std::make_unique<TCheckFileRecord>(DecryptCheckRecord(
             cipher, path, ReadCheckFile(path), QStringLiteral("payee@example.com")));
@@ -258,7 +262,8 @@ private slots:
     void textIsWindows1252() {
         auto r = std::make_unique<TCheckFileRecord>(TCheckFileRecord::zeroed());
         r->Name.setText(QStringLiteral("Zoë €5"));
-        QCOMPARE(r->Name.bytes(), QByteArray("Zo\xEB \x80" "5"));
+        QCOMPARE(r->Name.bytes(), QByteArray("Zo\xEB \x80"
+                                             "5"));
         QCOMPARE(r->Name.text(), QStringLiteral("Zoë €5"));
     }
 

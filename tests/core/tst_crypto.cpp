@@ -12,11 +12,13 @@ private slots:
     void sha1_data() {
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QByteArray>("digest");
-        QTest::newRow("empty") << QByteArray() << QByteArray("da39a3ee5e6b4b0d3255bfef95601890afd80709");
-        QTest::newRow("abc") << QByteArray("abc") << QByteArray("a9993e364706816aba3e25717850c26c9cd0d89d");
-        QTest::newRow("448 bits")
-            << QByteArray("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")
-            << QByteArray("84983e441c3bd26ebaae4aa1f95129e5e54670f1");
+        QTest::newRow("empty") << QByteArray()
+                               << QByteArray("da39a3ee5e6b4b0d3255bfef95601890afd80709");
+        QTest::newRow("abc") << QByteArray("abc")
+                             << QByteArray("a9993e364706816aba3e25717850c26c9cd0d89d");
+        QTest::newRow("448 bits") << QByteArray(
+                                         "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")
+                                  << QByteArray("84983e441c3bd26ebaae4aa1f95129e5e54670f1");
         QTest::newRow("passphrase") << QByteArray("73519046282157")
                                     << QByteArray("a03fbfc5321520227d39bdb9a399ca8e0ff2358e");
     }
@@ -45,9 +47,8 @@ private slots:
         const struct {
             int bytes;
             const char* cipher;
-        } setKey[] = {{1, "f9ad597c49db005e"},  {8, "e87a244e2cc85e82"},
-                      {16, "93142887ee3be15c"}, {17, "03429e838ce2d14b"},
-                      {19, "afd5aed1c1bc96a8"}, {20, "10851c0e3858da9f"},
+        } setKey[] = {{1, "f9ad597c49db005e"},  {8, "e87a244e2cc85e82"},  {16, "93142887ee3be15c"},
+                      {17, "03429e838ce2d14b"}, {19, "afd5aed1c1bc96a8"}, {20, "10851c0e3858da9f"},
                       {24, "05044b62fa52d080"}};
         for (const auto& v : setKey)
             QTest::addRow("set_key %d", v.bytes)
@@ -68,7 +69,8 @@ private slots:
         QTest::addColumn<QByteArray>("cipher");
         QTest::newRow("Key") << QByteArray("Key") << QByteArray("Plaintext")
                              << QByteArray("bbf316e8d940af0ad3");
-        QTest::newRow("Wiki") << QByteArray("Wiki") << QByteArray("pedia") << QByteArray("1021bf0420");
+        QTest::newRow("Wiki") << QByteArray("Wiki") << QByteArray("pedia")
+                              << QByteArray("1021bf0420");
         QTest::newRow("Secret") << QByteArray("Secret") << QByteArray("Attack at dawn")
                                 << QByteArray("45a01f645fc35b383552544b9bf5");
     }

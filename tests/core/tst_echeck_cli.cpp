@@ -26,15 +26,14 @@ class TestEcheckCli : public QObject {
 private slots:
     void writeThenRead() {
         QTemporaryDir dir;
-        const Result w = run({QStringLiteral("write"), QStringLiteral("--out"), dir.path(),
-                              QStringLiteral("--payee"), QStringLiteral("Bob Payee"),
-                              QStringLiteral("--email"), QStringLiteral("Bob@Example.com"),
-                              QStringLiteral("--amount"), QStringLiteral("12.50"),
-                              QStringLiteral("--number"), QStringLiteral("7"),
-                              QStringLiteral("--date"), QStringLiteral("2026-12-01"),
-                              QStringLiteral("--memo"), QStringLiteral("Café"),
-                              QStringLiteral("--account-name1"), QStringLiteral("Ada Payer"),
-                              QStringLiteral("--route"), QStringLiteral("123456780")});
+        const Result w = run(
+            {QStringLiteral("write"), QStringLiteral("--out"), dir.path(),
+             QStringLiteral("--payee"), QStringLiteral("Bob Payee"), QStringLiteral("--email"),
+             QStringLiteral("Bob@Example.com"), QStringLiteral("--amount"), QStringLiteral("12.50"),
+             QStringLiteral("--number"), QStringLiteral("7"), QStringLiteral("--date"),
+             QStringLiteral("2026-12-01"), QStringLiteral("--memo"), QStringLiteral("Café"),
+             QStringLiteral("--account-name1"), QStringLiteral("Ada Payer"),
+             QStringLiteral("--route"), QStringLiteral("123456780")});
         QCOMPARE(w.code, 0);
         const QString path = QString::fromUtf8(w.out).trimmed();
         QVERIFY2(QFileInfo::exists(path), qPrintable(path));
@@ -57,18 +56,19 @@ private slots:
         QCOMPARE(wrong.code, 1);
         QVERIFY(wrong.err.contains("does not match the email address"));
 
-        const Result missing = run({QStringLiteral("read"), QStringLiteral("--recipient"),
-                                    QStringLiteral("bob@example.com"), dir.filePath(QStringLiteral("none.$$$"))});
+        const Result missing =
+            run({QStringLiteral("read"), QStringLiteral("--recipient"),
+                 QStringLiteral("bob@example.com"), dir.filePath(QStringLiteral("none.$$$"))});
         QCOMPARE(missing.code, 2);
     }
 
     void feeFile() {
         QTemporaryDir dir;
-        const Result w = run({QStringLiteral("write"), QStringLiteral("--out"), dir.path(),
-                              QStringLiteral("--payee"), QStringLiteral("Bob"), QStringLiteral("--email"),
-                              QStringLiteral("bob@example.com"), QStringLiteral("--amount"),
-                              QStringLiteral("3"), QStringLiteral("--number"), QStringLiteral("101"),
-                              QStringLiteral("--fee")});
+        const Result w =
+            run({QStringLiteral("write"), QStringLiteral("--out"), dir.path(),
+                 QStringLiteral("--payee"), QStringLiteral("Bob"), QStringLiteral("--email"),
+                 QStringLiteral("bob@example.com"), QStringLiteral("--amount"), QStringLiteral("3"),
+                 QStringLiteral("--number"), QStringLiteral("101"), QStringLiteral("--fee")});
         QCOMPARE(w.code, 0);
         const QString path = QString::fromUtf8(w.out).trimmed();
         QVERIFY(QFileInfo(path).fileName().startsWith(QStringLiteral("$$$ Drafton Fee from ")));
@@ -82,7 +82,8 @@ private slots:
     }
 
     void settingCipher() {
-        const Result e = run({QStringLiteral("setting"), QStringLiteral("encrypt"), QStringLiteral("secret")});
+        const Result e =
+            run({QStringLiteral("setting"), QStringLiteral("encrypt"), QStringLiteral("secret")});
         QCOMPARE(e.code, 0);
         const QString stored = QString::fromUtf8(e.out).trimmed();
         QCOMPARE(stored.size(), 8);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// The version both programs show, and the date from which they announce a newer one.
+namespace Version {
+inline constexpr double Number = 1.06;
+inline constexpr char Letter = 'A';
+
+// "Version 1.06A"
+inline QString labelText() {
+    return QStringLiteral("Version %1%2").arg(Number, 4, 'f', 2).arg(QLatin1Char(Letter));
+}
+// The default of the stored "Version" value: "1.06.00".
+inline QString settingDefault() {
+    return QString::number(Number, 'f', 2) + QStringLiteral(".00");
+}
+// The upgrade notice shows on every start after 1 January 2005.
+inline bool upgradeNoticeDue(const QDate& today) {
+    return today > QDate(2005, 1, 1);
+}
+} // namespace Version

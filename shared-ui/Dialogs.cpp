@@ -1,0 +1,78 @@
+#include "Dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace Dialogs {
+namespace {
+Handler& handler() {
+    static Handler h;
+    return h;
+}
+
+QString displayText(const QString& text) {
+    QString t = text;
+    return t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+QMessageBox::Icon boxIcon(Icon icon) {
+    switch (icon) {
+    case Icon::Warning:
+        return QMessageBox::Warning;
+    case Icon::Error:
+        return QMessageBox::Critical;
+    case Icon::Information:
+        break;
+    }
+    return QMessageBox::Information;
+}
+
+QString applicationTitle() {
+    return QApplication::applicationDisplayName();
+}
+} // namespace
+
+void installHandler(Handler h) {
+    handler() = std::move(h);
+}
+
+void message(QWidget* parent, Icon icon, const QString& title, const QString& text) {
+    if (handler()) {
+        handler()({Shown::Kind::Message, icon, title, text});
+        return;
+    }
+    QMessageBox box(boxIcon(icon), title.isEmpty() ? applicationTitle() : title, displayText(text),
+                    QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool okCancel(QWidget* parent, Icon icon, const QString& title, const QString& text) {
+    if (handler())
+        return handler()({Shown::Kind::Question, icon, title, text}) != QLatin1String("cancel");
+    QMessageBox box(boxIcon(icon), title.isEmpty() ? applicationTitle() : title, displayText(text),
+                    QMessageBox::Ok | QMessageBox::Cancel, parent);
+    return box.exec() == QMessageBox::Ok;
+}
+
+QString openFile(QWidget* parent, const QString& caption, const QString& folder,
+                 const QString& filter) {
+    if (handler())
+        return handler()({Shown::Kind::OpenFile, Icon::Information, caption, folder});
+    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+}
+
+void execModal(QDialog* dialog) {
+    if (handler()) {
+        handler()(
+            {Shown::Kind::Modal, Icon::Information, dialog->windowTitle(), dialog->objectName()});
+        return;
+    }
+    dialog->exec();
+}
+
+void error(QWidget* parent, const QString& text) {
+    message(parent, Icon::Error, {}, text);
+}
+} // namespace Dialogs

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+class QDialog;
+
+// Every modal box, file dialog and modal window of the programs goes through this seam, so that
+// tests can see what was shown and answer it without timers.
+namespace Dialogs {
+enum class Icon { Information, Warning, Error };
+enum class Answer { Ok, Cancel };
+
+struct Shown {
+    enum class Kind { Message, Question, OpenFile, Modal } kind;
+    Icon icon = Icon::Information;
+    QString title;
+    QString text; // message text, or the modal window's objectName
+};
+
+// Modal message box with an OK button. Line breaks may be written "\r\n".
+void message(QWidget* parent, Icon icon, const QString& title, const QString& text);
+// OK/Cancel question; true for OK.
+bool okCancel(QWidget* parent, Icon icon, const QString& title, const QString& text);
+// Open-file dialog; empty when cancelled.
+QString openFile(QWidget* parent, const QString& caption, const QString& folder,
+                 const QString& filter);
+// Runs a window modally.
+void execModal(QDialog* dialog);
+
+// The program's default error box for a failure that reached a command.
+void error(QWidget* parent, const QString& text);
+
+// Test hook: while installed, nothing is shown; the handler sees each request and answers it
+// (for OpenFile its return value is the chosen path, for Question "ok"/"cancel").
+using Handler = std::function<QString(const Shown&)>;
+void installHandler(Handler handler); // an empty handler restores the real dialogs
+} // namespace Dialogs

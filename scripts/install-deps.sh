@@ -10,7 +10,7 @@ packages=(
   fonts-liberation2 fonts-dancingscript
   xvfb xauth sqlite3 python3
   desktop-file-utils xdg-utils shared-mime-info
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev libbenchmark-dev
 )
 
 missing=()

@@ -16,3 +16,5 @@ struct Command {
 int cmdWrite(const QStringList& args);
 int cmdRead(const QStringList& args);
 int cmdSetting(const QStringList& args);
+int cmdRouting(const QStringList& args);
+int cmdMicr(const QStringList& args);

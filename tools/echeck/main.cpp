@@ -18,6 +18,8 @@ const Command kCommands[] = {
      cmdWrite},
     {"read", "read --recipient ADDR FILE", cmdRead},
     {"setting", "setting encrypt|decrypt TEXT", cmdSetting},
+    {"routing", "routing CODE", cmdRouting},
+    {"micr", "micr TEXT --png FILE [--dpi N]", cmdMicr},
 };
 
 int usage() {

@@ -16,3 +16,4 @@ struct Command {
 int cmdWrite(const QStringList& args);
 int cmdRead(const QStringList& args);
 int cmdSetting(const QStringList& args);
+int cmdWords(const QStringList& args);

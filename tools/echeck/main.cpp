@@ -18,6 +18,7 @@ const Command kCommands[] = {
      cmdWrite},
     {"read", "read --recipient ADDR FILE", cmdRead},
     {"setting", "setting encrypt|decrypt TEXT", cmdSetting},
+    {"words", "words AMOUNT [--locale ll_CC] [--euro]", cmdWords},
 };
 
 int usage() {

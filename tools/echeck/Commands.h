@@ -18,3 +18,4 @@ int cmdRead(const QStringList& args);
 int cmdSetting(const QStringList& args);
 int cmdRouting(const QStringList& args);
 int cmdMicr(const QStringList& args);
+int cmdWords(const QStringList& args);

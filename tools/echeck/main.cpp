@@ -20,6 +20,7 @@ const Command kCommands[] = {
     {"setting", "setting encrypt|decrypt TEXT", cmdSetting},
     {"routing", "routing CODE", cmdRouting},
     {"micr", "micr TEXT --png FILE [--dpi N]", cmdMicr},
+    {"words", "words AMOUNT [--locale ll_CC] [--euro]", cmdWords},
 };
 
 int usage() {

@@ -72,6 +72,18 @@ QVariant storageValue(const FieldDef& f, const QVariant& typed) {
     }
 }
 
+// Leaves a cached statement reset, so it holds no read transaction open between calls.
+class Finisher {
+public:
+    explicit Finisher(QSqlQuery& q) : m_q(q) {}
+    ~Finisher() { m_q.finish(); }
+    Finisher(const Finisher&) = delete;
+    Finisher& operator=(const Finisher&) = delete;
+
+private:
+    QSqlQuery& m_q;
+};
+
 void execOrThrow(QSqlQuery& q) {
     if (!q.exec())
         throw Error(q.lastError().text());
@@ -89,6 +101,19 @@ TableCursor::TableCursor(Database& db, const QString& table, QObject* parent)
 }
 
 TableCursor::~TableCursor() = default;
+
+QSqlQuery& TableCursor::prepared(const QString& sql) const {
+    auto it = m_queries.find(sql);
+    if (it != m_queries.end())
+        return it->second;
+    if (m_queries.size() >= 32) // filters and edited column sets change the texts
+        m_queries.clear();
+    QSqlQuery q(m_db->connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw Error(q.lastError().text());
+    return m_queries.emplace(sql, std::move(q)).first->second;
+}
 
 void TableCursor::requireOpen() const {
     if (m_state == State::Inactive)
@@ -180,16 +205,15 @@ bool TableCursor::passesHook(const QSqlRecord& row) const {
 
 std::optional<QSqlRecord> TableCursor::seek(bool forward, std::optional<qint64> from) const {
     const int limit = m_filtered && m_hook ? kBatch : 1;
+    const QString order = forward ? QStringLiteral("ASC") : QStringLiteral("DESC");
     for (;;) {
-        QSqlQuery q(m_db->connection());
-        q.setForwardOnly(true);
         const QString bound =
             from ? (forward ? QStringLiteral("\"ID\" > :from") : QStringLiteral("\"ID\" < :from"))
                  : QString();
-        q.prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY \"ID\" %4 LIMIT %5")
-                      .arg(m_columns, quoted(m_schema.name), condition(bound),
-                           forward ? QStringLiteral("ASC") : QStringLiteral("DESC"))
-                      .arg(limit));
+        QSqlQuery& q = prepared(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY \"ID\" %4 LIMIT %5")
+                                    .arg(m_columns, quoted(m_schema.name), condition(bound), order)
+                                    .arg(limit));
+        const Finisher done(q);
         if (from)
             q.bindValue(QStringLiteral(":from"), *from);
         execOrThrow(q);
@@ -207,11 +231,10 @@ std::optional<QSqlRecord> TableCursor::seek(bool forward, std::optional<qint64> 
 }
 
 std::optional<QSqlRecord> TableCursor::readVisible(qint64 id) const {
-    QSqlQuery q(m_db->connection());
-    q.setForwardOnly(true);
-    q.prepare(
+    QSqlQuery& q = prepared(
         QStringLiteral("SELECT %1 FROM %2%3")
             .arg(m_columns, quoted(m_schema.name), condition(QStringLiteral("\"ID\" = :id"))));
+    const Finisher done(q);
     q.bindValue(QStringLiteral(":id"), id);
     execOrThrow(q);
     if (!q.next())
@@ -223,10 +246,9 @@ std::optional<QSqlRecord> TableCursor::readVisible(qint64 id) const {
 }
 
 std::optional<QSqlRecord> TableCursor::readAny(qint64 id) const {
-    QSqlQuery q(m_db->connection());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE \"ID\" = :id")
-                  .arg(m_columns, quoted(m_schema.name)));
+    QSqlQuery& q = prepared(QStringLiteral("SELECT %1 FROM %2 WHERE \"ID\" = :id")
+                                .arg(m_columns, quoted(m_schema.name)));
+    const Finisher done(q);
     q.bindValue(QStringLiteral(":id"), id);
     execOrThrow(q);
     if (!q.next())
@@ -236,13 +258,12 @@ std::optional<QSqlRecord> TableCursor::readAny(qint64 id) const {
 
 qint64 TableCursor::countVisible(std::optional<qint64> upTo) const {
     const QString bound = upTo ? QStringLiteral("\"ID\" <= :upto") : QString();
-    QSqlQuery q(m_db->connection());
-    q.setForwardOnly(true);
     const bool hooked = m_filtered && m_hook;
-    q.prepare(hooked ? QStringLiteral("SELECT %1 FROM %2%3")
-                           .arg(m_columns, quoted(m_schema.name), condition(bound))
-                     : QStringLiteral("SELECT COUNT(*) FROM %1%2")
-                           .arg(quoted(m_schema.name), condition(bound)));
+    QSqlQuery& q = prepared(hooked ? QStringLiteral("SELECT %1 FROM %2%3")
+                                         .arg(m_columns, quoted(m_schema.name), condition(bound))
+                                   : QStringLiteral("SELECT COUNT(*) FROM %1%2")
+                                         .arg(quoted(m_schema.name), condition(bound)));
+    const Finisher done(q);
     if (upTo)
         q.bindValue(QStringLiteral(":upto"), *upTo);
     execOrThrow(q);

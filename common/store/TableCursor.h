@@ -5,10 +5,12 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 // A cursor on one table of the database: one current row, moved first/prior/next/last in `ID`
@@ -95,6 +97,7 @@ signals:
 
 private:
     void requireOpen() const;
+    QSqlQuery& prepared(const QString& sql) const;
     QSqlRecord emptyRecord() const;
     QVariant typedValue(const FieldDef& field, const QVariant& value) const;
     QSqlRecord readRow(const class QSqlQuery& q) const;
@@ -135,4 +138,6 @@ private:
     qint64 m_pendingId = 0;
     bool m_pendingVisible = false;
     bool m_ownWrite = false;
+    // Prepared statements by text; they belong to the Database's connection.
+    mutable std::unordered_map<QString, QSqlQuery> m_queries;
 };

@@ -4,7 +4,7 @@
 #include "core/ServiceConfig.h"
 #include "crypto/SettingsCipher.h"
 #include "settings/MailSecurity.h"
-#include "settings/ProgramVersion.h"
+#include "core/Version.h"
 
 #include <QCoreApplication>
 
@@ -85,7 +85,7 @@ bool WriterMailSettingsIncomplete(const TSettingsRecord& s) {
 }
 
 void LoadWriterSettings(SettingsStore& store, TSettingsRecord& s, bool& settingsIncomplete) {
-    const QString versionDefault = ProgramVersion::settingsDefault();
+    const QString versionDefault = Version::settingDefault();
     if (!store.isOpen())
         return;
     QSettings& key = store.key();
@@ -138,7 +138,7 @@ void LoadReceiverSettings(SettingsStore& store, TSettingsRecord& s) {
     if (!store.isOpen())
         return;
     QSettings& key = store.key();
-    s.Version = RegReadString(key, QStringLiteral("Version"), ProgramVersion::settingsDefault());
+    s.Version = RegReadString(key, QStringLiteral("Version"), Version::settingDefault());
     s.POP3 = RegReadString(key, QStringLiteral("Cashel POP3"), QString());
     s.SMTP = RegReadString(key, QStringLiteral("Cashel SMTP"), ServiceConfig::defaultSmtpHost());
     s.UserID = RegReadString(key, QStringLiteral("Cashel UserID"), QStringLiteral("Drafton"));

@@ -8,7 +8,7 @@
 // A read or write error throws Error with the store's text; the values after it are neither
 // read nor written, and the record keeps what was filled so far. When the store cannot be
 // read at all, a load changes nothing. The window that owns the record sets its version
-// label (ProgramVersion::labelText()) before calling the load.
+// label (Version::labelText()) before calling the load.
 
 // The writer (Drafton). Raises `settingsIncomplete` when the mail settings are too short and
 // then fills the gaps from the Internet Account Manager; it never lowers the mark.

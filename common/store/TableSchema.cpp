@@ -87,10 +87,11 @@ const TableSchema& checkRecv() {
          field("FrontPicture", FieldType::Graphic), field("ReversePicture", FieldType::Graphic),
          text("AccountEmailAddress", 50), text("AccountName1", 100), text("AccountName2", 100),
          text("AccountAddress1", 100), text("AccountAddress2", 100), text("AccountCity", 80),
-         text("AccountState", 10), text("AccountZip", 10), text("AccountTelephone", 15),
-         text("BankName", 50), text("BankBranch", 50), text("BankAddress", 100),
+         // As wide as the check record's fields, so a stored check keeps what it carried.
+         text("AccountState", 20), text("AccountZip", 15), text("AccountTelephone", 15),
+         text("BankName", 50), text("BankBranch", 100), text("BankAddress", 100),
          text("BankCityStateZip", 100), text("BankTelephone", 15), text("BankRouteCode", 20),
-         text("BankAccountNumber", 20), text("BankNum1", 10), text("BankNum2", 10),
+         text("BankAccountNumber", 20), text("BankNum1", 10), text("BankNum2", 20),
          text("Key", 100),
          // Wide enough for the longest amount in words: cutting it would change the amount.
          text("AmountText", 255)},

@@ -97,7 +97,7 @@ private slots:
         QCOMPARE(types["Name"], QStringLiteral("VARCHAR(100)"));
         QCOMPARE(types["Disposition"], QStringLiteral("SMALLINT"));
         QCOMPARE(types["CheckAmount"], QStringLiteral("MONEY"));
-        QCOMPARE(types["AccountState"], QStringLiteral("VARCHAR(10)"));
+        QCOMPARE(types["AccountState"], QStringLiteral("VARCHAR(20)"));
         QCOMPARE(types["AmountText"], QStringLiteral("VARCHAR(255)"));
         QCOMPARE(types["SignatureGraphic"], QStringLiteral("BLOB"));
 
@@ -148,7 +148,7 @@ private slots:
         QTest::newRow("CheckRecv.Name") << "CheckRecv"
                                         << "Name" << 100;
         QTest::newRow("CheckRecv.AccountZip") << "CheckRecv"
-                                              << "AccountZip" << 10;
+                                              << "AccountZip" << 15;
         QTest::newRow("CheckRecv.AmountText") << "CheckRecv"
                                               << "AmountText" << 255;
         QTest::newRow("Check.GUID") << "Check"

@@ -313,7 +313,7 @@ QByteArray MailMessage::toWire() const {
     QByteArray type;
     QString bodyCharset = charset;
     QString transfer = contentTransferEncoding;
-    bool mimeVersion = !parts.isEmpty();
+    bool mimeVersion = !parts.isEmpty() && !uu;
     if (mimeFiles) {
         type = "multipart/mixed; boundary=\"" + kBoundary + "\"";
     } else if (framedTexts) {

@@ -237,7 +237,8 @@ bool isPlainAscii(const QString& text) {
 QByteArray encodeWords(const QString& text) {
     if (isPlainAscii(text))
         return text.toLatin1();
-    // At most 45 UTF-8 bytes per word keeps each word within 75 characters; characters
+    // At most 39 UTF-8 bytes per word keep each word at 64 characters, so even the first
+    // line with its field name stays within 78; characters
     // (including surrogate pairs) are never split between words.
     QByteArray out;
     QByteArray chunk;
@@ -252,7 +253,7 @@ QByteArray encodeWords(const QString& text) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         qsizetype len = (text[i].isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
         const QByteArray bytes = text.sliced(i, len).toUtf8();
-        if (chunk.size() + bytes.size() > 45)
+        if (chunk.size() + bytes.size() > 39)
             flush();
         chunk.append(bytes);
         i += len - 1;

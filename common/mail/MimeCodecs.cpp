@@ -68,10 +68,39 @@ QStringDecoder decoderFor(QByteArrayView charset) {
     return QStringDecoder(name.constData(), QStringDecoder::Flag::Stateless);
 }
 
+// Strict UTF-8 check (no overlong forms, no surrogates, nothing above U+10FFFF).
 bool isValidUtf8(QByteArrayView bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)utf8.decode(bytes);
-    return !utf8.hasError();
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        int follow = 0;
+        unsigned min = 0;
+        unsigned cp = 0;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        } else if ((b & 0xE0) == 0xC0) {
+            follow = 1, min = 0x80, cp = b & 0x1F;
+        } else if ((b & 0xF0) == 0xE0) {
+            follow = 2, min = 0x800, cp = b & 0x0F;
+        } else if ((b & 0xF8) == 0xF0) {
+            follow = 3, min = 0x10000, cp = b & 0x07;
+        } else {
+            return false;
+        }
+        for (int k = 1; k <= follow; ++k) {
+            if (i + k >= n)
+                return false;
+            const auto c = static_cast<unsigned char>(bytes[i + k]);
+            if ((c & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += follow + 1;
+    }
+    return true;
 }
 
 // Decodes one encoded word's payload; false when it is not one.

@@ -141,8 +141,8 @@ private slots:
             const MailMessage m = decodeMessage(form);
             QCOMPARE(m.subject, QStringLiteral("ż und Grüße aus İğ plain ü"));
             QCOMPARE(m.parts.size(), 4);
-            QCOMPARE(m.parts[0].lines, (QStringList{QStringLiteral("€ 5"),
-                                                    QStringLiteral("line two joined"), QString()}));
+            QCOMPARE(m.parts[0].lines,
+                     (QStringList{QStringLiteral("€ 5"), QStringLiteral("line two joined")}));
             QCOMPARE(m.parts[0].charset, QStringLiteral("iso-8859-15"));
             QCOMPARE(m.parts[1].lines, QStringList{QStringLiteral("Grüße")});
             QCOMPARE(m.parts[2].lines, QStringList{QStringLiteral("€ ü")});

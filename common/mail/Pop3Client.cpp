@@ -1,6 +1,7 @@
 #include "mail/Pop3Client.h"
 
 #include "core/Error.h"
+#include "mail/MimeReader.h"
 
 #include <openssl/evp.h>
 
@@ -156,4 +157,18 @@ bool Pop3Client::UIDL(QStringList& listing, int number) {
 
 void Pop3Client::Disconnect() noexcept {
     m_connection.closeAfter("QUIT");
+}
+
+bool Pop3Client::Retrieve(int number, MailMessage& message) {
+    message.clear();
+    QList<QByteArray> lines;
+    if (!RetrieveRaw(number, lines))
+        return false;
+    message = decodeMessage(lines);
+    return true;
+}
+
+void Pop3Client::RetrieveHeader(int number, MailMessage& message) {
+    message.clear();
+    message = decodeHeaders(RetrieveHeader(number));
 }

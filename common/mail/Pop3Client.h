@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mail/LineConnection.h"
+#include "mail/MailMessage.h"
 #include "mail/MailReply.h"
 #include "mail/MailSecurity.h"
 
@@ -41,6 +42,10 @@ public:
     void Connect(int timeoutMs = 0);
     // STAT: the number of messages in the mailbox.
     int CheckMessages();
+    // RETR n, decoded into the message (cleared first). False on "-ERR".
+    bool Retrieve(int number, MailMessage& message);
+    // TOP n 0, decoded into the message's header fields (cleared first).
+    void RetrieveHeader(int number, MailMessage& message);
     // RETR n: the whole message, dot-unstuffed, its lines ended by CR LF. False on "-ERR".
     bool Retrieve(int number, QByteArray& message);
     // RETR n: every line up to ".", dot-unstuffed, without line ends. False on "-ERR".

@@ -192,8 +192,8 @@ QByteArray withMailer(const QByteArray& message, const QString& agent) {
 }
 } // namespace
 
-void SmtpClient::SendRaw(const QString& from, const QStringList& recipients,
-                         const QByteArray& message) {
+void SmtpClient::deliver(const QString& from, const QStringList& recipients,
+                         const QByteArray& data) {
     checkAddress(from);
     for (const QString& to : recipients)
         checkAddress(to);
@@ -207,11 +207,30 @@ void SmtpClient::SendRaw(const QString& from, const QStringList& recipients,
     for (const QString& to : recipients)
         SendCmd("RCPT TO:<" + to.toUtf8() + '>', {250, 251});
     SendCmd("DATA", {354});
-    m_connection.write(
-        dataBlock(m_mailAgent.isEmpty() ? message : withMailer(message, m_mailAgent)));
+    m_connection.write(data);
     const MailReply reply = ReadReply();
     if (reply.code != QLatin1String("250"))
         throw ProtocolError(reply, m_connection.address());
+}
+
+void SmtpClient::SendRaw(const QString& from, const QStringList& recipients,
+                         const QByteArray& message) {
+    deliver(from, recipients,
+            dataBlock(m_mailAgent.isEmpty() ? message : withMailer(message, m_mailAgent)));
+}
+
+void SmtpClient::Send(const MailMessage& message) {
+    QStringList recipients;
+    for (const auto* list : {&message.to, &message.cc, &message.bcc})
+        for (const MailAddress& a : *list)
+            if (!a.isEmpty())
+                recipients << a.address.trimmed();
+    MailMessage copy = message;
+    copy.setHeader("X-Mailer", m_mailAgent);
+    // Build the wire form before the first command: a message that cannot be written (UU with
+    // text parts) fails with nothing sent.
+    const QByteArray wire = copy.toWire();
+    deliver(message.from.address.trimmed(), recipients, dataBlock(wire));
 }
 
 void SmtpClient::Disconnect() noexcept {

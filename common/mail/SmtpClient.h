@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mail/LineConnection.h"
+#include "mail/MailMessage.h"
 #include "mail/MailReply.h"
 #include "mail/MailSecurity.h"
 
@@ -51,6 +52,9 @@ public:
     void Connect(int timeoutMs = 0);
     // Logs in as configured (nothing with atNone) and marks the connection authenticated.
     void SmtpAuthenticate();
+    // Sends the message to its To, Cc and Bcc addresses, from its From address, with the mail
+    // agent as its "X-Mailer".
+    void Send(const MailMessage& message);
     // Sends one message: RSET, AUTH once per connection, MAIL FROM, RCPT TO for every
     // recipient, DATA, the message and ".". The message is its headers, an empty line and the
     // body, not yet dot-stuffed; bare LF line ends are sent as CR LF.
@@ -71,6 +75,7 @@ public:
 
 private:
     void hello();
+    void deliver(const QString& from, const QStringList& recipients, const QByteArray& data);
     void checkAddress(const QString& address) const;
 
     LineConnection m_connection{QStringLiteral("SMTP")};

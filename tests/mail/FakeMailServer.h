@@ -26,6 +26,7 @@ struct FakeTls {
 //   "TLS"      the server starts TLS with its certificate
 //   "DROP"     the server closes the connection
 //   "SILENT"   the server says nothing until the client goes away
+//   "DATA"     the client's lines up to "." are taken (see received())
 //   "NEXT"     the connection ends; the next step is on a new connection
 // After the script, anything but "QUIT" from the client is a failure.
 class FakeMailServer {
@@ -145,6 +146,14 @@ private:
                              .arg(QString::fromLatin1(want), QString::fromLatin1(line)));
                     return;
                 }
+            } else if (step == QLatin1String("DATA")) {
+                QByteArray line;
+                do {
+                    if (!readLine(s, line)) {
+                        fail(QStringLiteral("client went away in DATA"));
+                        return;
+                    }
+                } while (line != ".");
             } else if (step == QLatin1String("TLS")) {
                 s->startServerEncryption();
                 if (!s->waitForEncrypted(15000)) {

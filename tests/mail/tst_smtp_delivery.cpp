@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "mail/MimeReader.h"
 #include "mail/Pop3Client.h"
 #include "mail/SmtpClient.h"
 
@@ -80,6 +81,28 @@ class TestSmtpDelivery : public QObject {
             }
         }
         return {};
+    }
+
+    // Waits for delivery and finds the message whose header holds the tag; returns its number.
+    static int findDelivered(Pop3Client& pop3, int before, const QByteArray& tag) {
+        if (!waitForCount(before + 1))
+            return 0;
+        pop3.Connect();
+        const int count = pop3.CheckMessages();
+        for (int n = count; n > before; --n)
+            if (pop3.RetrieveHeader(n).contains(tag))
+                return n;
+        return 0;
+    }
+    static QByteArray runPython(const QString& script, const QStringList& args,
+                                const QByteArray& input = {}) {
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"), QStringList{"-c", script} + args);
+        python.write(input);
+        python.closeWriteChannel();
+        if (!python.waitForFinished(30000) || python.exitCode() != 0)
+            return "python failed: " + python.readAllStandardError();
+        return python.readAllStandardOutput();
     }
 
 private slots:
@@ -211,6 +234,131 @@ private slots:
         QCOMPARE(python.readAllStandardOutput(), "Drafton delivery " +
                                                      QByteArray(QTest::currentDataTag()) + "|" +
                                                      id + "|Drafton delivery test|" + body);
+    }
+
+    // A check-like message through the model: sent, delivered, decoded back, and read by
+    // Python's email package as well.
+    void messageRoundTrip() {
+        const int before = messageCount();
+        const QByteArray tag = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+        const QByteArray content = QByteArray::fromHex(
+            "00ff2e0d0a2e2e0a0d0102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f2021"
+            "22232425262728292a2b2c2d2e2f3031");
+        QCOMPARE(content.size(), 58);
+        const QString fileName =
+            QStringLiteral("$$$ Drafton Check from Jane Payer 20261212.100000000.$$$");
+
+        MailMessage message;
+        message.from =
+            MailAddress(env("NORVANE_TEST_PAYER_ADDRESS"), QStringLiteral("Payer, Jürgen"));
+        message.replyTo = {MailAddress(env("NORVANE_TEST_PAYER_ADDRESS"))};
+        message.to = {MailAddress(env("NORVANE_TEST_BOX1_ADDRESS"))};
+        message.subject = QStringLiteral("You've received a Drafton (tm) electronic check! Grüße");
+        message.body =
+            QStringList{QStringLiteral("A Drafton (tm) Check is attached."), QStringLiteral("."),
+                        QStringLiteral(" "), QStringLiteral("..end")};
+        message.parts = {
+            MailPart::text({}),
+            MailPart::attachment(fileName, content, QStringLiteral("application/$$$"))};
+        message.setHeader("X-Test-Id", QString::fromLatin1(tag));
+
+        SmtpClient smtp;
+        configureSmtp(smtp, "NORVANE_TEST_SMTP_PORT", MailSecurity::StartTls, atLogin);
+        smtp.Connect();
+        smtp.Send(message);
+        smtp.Disconnect();
+
+        Pop3Client pop3;
+        configurePop3(pop3, MailSecurity::Tls);
+        const int number = findDelivered(pop3, before, tag);
+        QVERIFY(number > 0);
+        MailMessage header;
+        pop3.RetrieveHeader(number, header);
+        QCOMPARE(header.subject, message.subject);
+        MailMessage got;
+        QVERIFY(pop3.Retrieve(number, got));
+        QByteArray raw;
+        QVERIFY(pop3.Retrieve(number, raw));
+        pop3.Disconnect();
+
+        QCOMPARE(got.subject, message.subject);
+        QCOMPARE(got.from, message.from);
+        QCOMPARE(got.extraHeaders.value("X-Mailer"), QStringLiteral("Drafton delivery test"));
+        const QList<MailPart> files = got.attachments();
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files.first().fileName, fileName);
+        QCOMPARE(files.first().content, content);
+        QString text;
+        for (const MailPart& part : got.parts)
+            if (part.kind == MailPart::Kind::Text)
+                text += part.text();
+        QVERIFY2(text.contains(QStringLiteral("attached.\r\n.\r\n \r\n..end")), qPrintable(text));
+
+        const QByteArray python =
+            runPython("import email,sys\n"
+                      "from email import policy\n"
+                      "m=email.message_from_bytes(sys.stdin.buffer.read(),policy=policy.default)\n"
+                      "a=[p for p in m.iter_attachments()]\n"
+                      "out=m['subject']+'|'+str(m['from'].addresses[0].display_name)+'|'+a[0].get_"
+                      "filename()+'|'+a[0].get_content_type()+'|'+a[0].get_content().hex()\n"
+                      "sys.stdout.buffer.write(out.encode('utf-8'))",
+                      {}, raw);
+        QCOMPARE(QString::fromUtf8(python), message.subject + "|Payer, Jürgen|" + fileName +
+                                                "|application/$$$|" +
+                                                QString::fromLatin1(content.toHex()));
+    }
+
+    // Mail as another program writes it (Python's email package: nested multipart,
+    // quoted-printable UTF-8, RFC 2231 file name, encoded-word subject), decoded by our reader.
+    void pythonComposedMessage() {
+        const int before = messageCount();
+        const QByteArray tag = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+        const QByteArray sent = runPython(
+            "import smtplib,sys\n"
+            "from email.message import EmailMessage\n"
+            "import email.charset\n"
+            "m=EmailMessage()\n"
+            "m['Subject']='Grüße – Drafton check'\n"
+            "m['From']='Zoë Payer <'+sys.argv[3]+'>'\n"
+            "m['To']=sys.argv[4]\n"
+            "m['X-Test-Id']=sys.argv[5]\n"
+            "m.set_content('Grüße aus Köln\\n.\\nzweite Zeile\\n', cte='quoted-printable')\n"
+            "m.add_alternative('<p>Grüße</p>\\n', subtype='html')\n"
+            "m.add_attachment(bytes(range(256)), maintype='application', subtype='$$$', "
+            "filename='Prüfung €.$$$')\n"
+            "s=smtplib.SMTP(sys.argv[1],int(sys.argv[2]))\n"
+            "s.send_message(m)\n"
+            "s.quit()\n"
+            "print('sent')",
+            {env("NORVANE_TEST_HOST"), env("NORVANE_TEST_SMTP_NOTLS_PORT"),
+             env("NORVANE_TEST_PAYER_ADDRESS"), env("NORVANE_TEST_BOX1_ADDRESS"),
+             QString::fromLatin1(tag)});
+        QCOMPARE(sent, QByteArray("sent\n"));
+
+        Pop3Client pop3;
+        configurePop3(pop3, MailSecurity::StartTls);
+        const int number = findDelivered(pop3, before, tag);
+        QVERIFY(number > 0);
+        MailMessage got;
+        QVERIFY(pop3.Retrieve(number, got));
+        pop3.Disconnect();
+
+        QCOMPARE(got.subject, QStringLiteral("Grüße – Drafton check"));
+        QCOMPARE(got.from.name, QStringLiteral("Zoë Payer"));
+        const QList<MailPart> files = got.attachments();
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files.first().fileName, QStringLiteral("Prüfung €.$$$"));
+        QByteArray all(256, '\0');
+        for (int i = 0; i < 256; ++i)
+            all[i] = char(i);
+        QCOMPARE(files.first().content, all);
+        QStringList texts;
+        for (const MailPart& part : got.parts)
+            if (part.kind == MailPart::Kind::Text)
+                texts << part.text();
+        QCOMPARE(texts.size(), 2);
+        QVERIFY2(texts.first().startsWith(QStringLiteral("Grüße aus Köln\r\n.\r\nzweite Zeile")),
+                 qPrintable(texts.first()));
     }
 
     void wrongPasswords() {

@@ -189,6 +189,61 @@ private slots:
         QCOMPARE(server.finish(), QString());
     }
 
+    // The message model: every To, Cc and Bcc address gets its RCPT; Bcc stays off the headers;
+    // the client's agent becomes X-Mailer.
+    void sendMessage() {
+        FakeMailServer server(greet({"S:250 fake"}) +
+                              QStringList{"C:RSET", "S:250 Ok", "C:MAIL FROM:<payer@norvane.test>",
+                                          "S:250 Ok", "C:RCPT TO:<payee@norvane.test>", "S:250 Ok",
+                                          "C:RCPT TO:<cc@norvane.test>", "S:250 Ok",
+                                          "C:RCPT TO:<bcc@norvane.test>", "S:251 Ok", "C:DATA",
+                                          "S:354 go", "DATA", "S:250 Ok"});
+        SmtpClient client;
+        configure(client, server.port(), atNone);
+        client.Connect();
+        MailMessage message;
+        message.from = MailAddress(QStringLiteral("payer@norvane.test"), QStringLiteral("Payer"));
+        message.to = {MailAddress(QStringLiteral("payee@norvane.test"))};
+        message.cc = {MailAddress(QStringLiteral("cc@norvane.test"))};
+        message.bcc = {MailAddress(QStringLiteral("bcc@norvane.test"))};
+        message.subject = QStringLiteral("hello");
+        message.body = QStringList{QStringLiteral("."), QStringLiteral("body")};
+        message.setHeader("X-Mailer", QStringLiteral("old agent"));
+        client.Send(message);
+        client.Disconnect();
+        QCOMPARE(server.finish(), QString());
+        const QList<QByteArray> lines = server.received();
+        const qsizetype data = lines.indexOf("DATA");
+        QVERIFY(data > 0);
+        const QList<QByteArray> wire = lines.mid(data + 1);
+        QVERIFY(wire.contains("X-Mailer: Drafton test"));
+        QVERIFY(!wire.contains("X-Mailer: old agent"));
+        QVERIFY(!wire.join('\n').contains("bcc@"));
+        QVERIFY(wire.contains(".."));
+        QVERIFY(wire.contains("body"));
+    }
+
+    // A message that cannot be written fails before any command goes out.
+    void unwritableMessageSendsNothing() {
+        FakeMailServer server(greet({"S:250 fake"}));
+        SmtpClient client;
+        configure(client, server.port(), atNone);
+        client.Connect();
+        MailMessage message;
+        message.from = MailAddress(QStringLiteral("payer@norvane.test"));
+        message.to = {MailAddress(QStringLiteral("payee@norvane.test"))};
+        message.encoding = MessageEncoding::UU;
+        message.parts = {MailPart::text({QStringLiteral("text")})};
+        try {
+            client.Send(message);
+            QFAIL("UU with a text part was sent");
+        } catch (const Error& e) {
+            QCOMPARE(e.message(), QString::fromLatin1(MailTexts::kInvalidUuEncoding));
+        }
+        client.Disconnect();
+        QCOMPARE(server.finish(), QString());
+    }
+
     void addressWithLineBreakIsRefused() {
         FakeMailServer server(greet({"S:250 fake"}));
         SmtpClient client;

@@ -100,6 +100,8 @@ private slots:
         });
         QCOMPARE(m.toWire(), expected);
         QCOMPARE(m.toSmtpData(), expected); // nothing to stuff
+        // The subject's last blank survives the round trip.
+        QCOMPARE(decodeMessage(expected).subject, m.subject);
     }
 
     void checkMailWireForm() {

@@ -143,6 +143,14 @@ QByteArray lineBytes(const QStringList& lines, const QString& charset) {
     return out;
 }
 
+// A line that could be taken for one of our boundaries must not go out unencoded.
+bool mentionsBoundary(const QStringList& lines) {
+    for (const QString& l : lines)
+        if (l.startsWith(QLatin1String("--=_NextPart_2")))
+            return true;
+    return false;
+}
+
 bool isIdentity(const QString& encoding) {
     const QString e = encoding.trimmed().toLower();
     return e.isEmpty() || e == QLatin1String("7bit") || e == QLatin1String("8bit") ||
@@ -171,7 +179,8 @@ void writeTextPart(QByteArray& out, const MailPart& part) {
     const bool ascii = linesAreAscii(lines);
     if (!ascii && charset.isEmpty())
         charset = QStringLiteral("utf-8");
-    if (!ascii && encoding.compare(QLatin1String("7bit"), Qt::CaseInsensitive) == 0)
+    if ((!ascii && encoding.compare(QLatin1String("7bit"), Qt::CaseInsensitive) == 0) ||
+        (isIdentity(encoding) && mentionsBoundary(lines)))
         encoding = QStringLiteral("quoted-printable");
     QByteArray type = token(part.effectiveContentType());
     if (!charset.isEmpty())
@@ -402,7 +411,7 @@ QByteArray MailMessage::toWire() const {
             writeTextPart(out, *t);
         }
         out.append("--" + kAltBoundary + "--\r\n");
-    } else if (bodyAscii) {
+    } else if (bodyAscii && !mentionsBoundary(bodyLines)) {
         out.append("Content-Type: text/plain\r\nContent-Transfer-Encoding: 7bit\r\n\r\n");
         out.append(bodyBytes);
     } else {

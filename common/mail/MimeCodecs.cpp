@@ -132,6 +132,8 @@ bool matchWord(QByteArrayView s, qsizetype from, QByteArrayView& charset, char& 
                QByteArrayView& payload, qsizetype& end) {
     if (from + 1 >= s.size() || s[from] != '=' || s[from + 1] != '?')
         return false;
+    // Words are short; looking no further than this keeps a header full of stray "=?" linear.
+    s = s.first(std::min<qsizetype>(s.size(), from + 1024));
     const qsizetype q1 = s.indexOf('?', from + 2);
     if (q1 < 0 || q1 + 2 >= s.size() || s[q1 + 2] != '?')
         return false;

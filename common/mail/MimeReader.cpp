@@ -37,6 +37,13 @@ std::vector<Line> indexLines(QByteArrayView s) {
     return lines;
 }
 
+QByteArrayView trimLeft(QByteArrayView v) {
+    qsizetype i = 0;
+    while (i < v.size() && (v[i] == ' ' || v[i] == '\t'))
+        ++i;
+    return v.sliced(i);
+}
+
 // Reads header lines from line `first`; returns the index of the first body line (after the
 // empty line) or `limit` when the headers run to the end.
 size_t readFields(QByteArrayView s, const std::vector<Line>& lines, size_t first, size_t limit,
@@ -50,7 +57,7 @@ size_t readFields(QByteArrayView s, const std::vector<Line>& lines, size_t first
             if (!fields.empty()) {
                 // A folded line continues the previous field, joined with one blank.
                 fields.back().value.append(' ');
-                fields.back().value.append(line.trimmed());
+                fields.back().value.append(trimLeft(line));
             }
             continue;
         }
@@ -59,7 +66,8 @@ size_t readFields(QByteArrayView s, const std::vector<Line>& lines, size_t first
             continue; // not a header field (an mbox "From " line, say)
         RawField f;
         f.name = line.first(colon).trimmed().toByteArray();
-        f.value = line.sliced(colon + 1).trimmed().toByteArray();
+        // Trailing blanks belong to the value (a subject may end in one).
+        f.value = trimLeft(line.sliced(colon + 1)).toByteArray();
         fields.push_back(std::move(f));
     }
     return limit;

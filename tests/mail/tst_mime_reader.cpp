@@ -250,6 +250,13 @@ private slots:
         QVERIFY(back.attachments()[0].content == content);
         QCOMPARE(back.parts[0].lines, QStringList{longLine});
 
+        // A megabyte header of stray "=?" and a long folded header.
+        const QByteArray stray = QByteArray("=?a?Q").repeated(200000);
+        QCOMPARE(Mime::decodeWords(stray).size(), stray.size());
+        const MailMessage folded =
+            decodeHeaders("Subject: a" + QByteArray("\r\n b").repeated(300000) + "\r\n\r\n");
+        QCOMPARE(folded.subject.size(), 1 + 2 * 300000);
+
         // The same text as one quoted-printable body of long lines.
         const QByteArray qp = Mime::quotedPrintableEncode(QByteArray(3 * 1024 * 1024, '='));
         QCOMPARE(Mime::quotedPrintableDecode(qp), QByteArray(3 * 1024 * 1024, '='));

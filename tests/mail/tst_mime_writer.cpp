@@ -100,6 +100,8 @@ private slots:
         });
         QCOMPARE(m.toWire(), expected);
         QCOMPARE(m.toSmtpData(), expected); // nothing to stuff
+        // The subject's last blank survives the round trip.
+        QCOMPARE(decodeMessage(expected).subject, m.subject);
     }
 
     void checkMailWireForm() {
@@ -358,6 +360,26 @@ private slots:
         QCOMPARE(back.organization, m.organization);
         QCOMPARE(back.receiptRecipient, m.receiptRecipient);
         QCOMPARE(back.cc, m.cc);
+    }
+
+    // Text that looks like our boundary is quoted-printable encoded, so the framing holds.
+    void bodyLineLikeBoundary() {
+        ScopedClock clock(kNow);
+        MailMessage m;
+        m.from = MailAddress(kOwn);
+        m.body = {QStringLiteral("--=_NextPart_2rfkindysadvnqw3nerasdf--"), QStringLiteral("x")};
+        m.parts.append(MailPart::attachment(QStringLiteral("a.$$$"), "abc"));
+        MailPart text = MailPart::text({QStringLiteral("--=_NextPart_2altrfkindysadvnqw3nerasdf")});
+        text.transferEncoding = QStringLiteral("7bit");
+        const MailMessage back = decodeMessage(m.toWire());
+        QCOMPARE(back.parts.size(), 2);
+        QCOMPARE(back.parts[0].lines, m.body);
+        QCOMPARE(back.parts[1].content, QByteArray("abc"));
+        m.parts.append(text);
+        m.parts.append(MailPart::text({QStringLiteral("y")}));
+        const MailMessage alt = decodeMessage(m.toWire());
+        QCOMPARE(alt.parts.size(), 3);
+        QCOMPARE(alt.parts[0].lines, text.lines);
     }
 
     void uuEncoding() {

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "crypto/CheckCipher.h"
+#include "record/CheckFileRecord.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class TdataCashel;
+
+// Turns e-check files into rows of the received-check table and moves each stored file into
+// the Done folder. A file that cannot be opened stays where it is.
+class CheckIntake {
+public:
+    // The two things a user is told when a file does not open.
+    static const QString AddressMismatchMessage;
+    static const QString UnableToOpenMessage;
+
+    enum class Outcome { Stored, AlreadyStored };
+
+    CheckIntake(TdataCashel& data, QString doneFolder);
+    ~CheckIntake();
+
+    // The configured recipient address (the key is built from it in lower case).
+    void setRecipient(const QString& address) { m_recipient = address; }
+
+    // Opens, decrypts, checks and stores one e-check file, then archives it. A check whose GUID
+    // is stored already is not stored again; its file is archived all the same. Throws Error
+    // with AddressMismatchMessage or UnableToOpenMessage.
+    Outcome OpenCheck(const QString& path);
+
+    // The record of the last file opened (the receive buffer).
+    const TCheckFileRecord& receiveBuffer() const { return *m_buffer; }
+
+private:
+    void StoreCheck();
+    void StoreSignature();
+
+    TdataCashel& m_data;
+    QString m_doneFolder;
+    QString m_recipient;
+    CheckCipher m_cipher;
+    std::unique_ptr<TCheckFileRecord> m_buffer;
+};
+
+// Moves a stored e-check file into the Done folder under its own name (replacing an older copy).
+// A failed copy is an error; a source that cannot be deleted afterwards is left quietly.
+void ArchiveCheckFile(const QString& path, const QString& doneFolder);
+
+// Names (without folder) of the entries of a folder that match a mask such as "*.$$$",
+// whatever their attributes, in directory order.
+QStringList FindFiles(const QString& folder, const QString& mask);
+
+// True for a command-line argument to open at start: longer than 10 characters and ending
+// exactly in ".$$$".
+bool IsCheckFileArgument(const QString& argument);
+// The e-check files waiting in the inbox ("*.$$$"), as full paths in directory order.
+QStringList InboxCheckFiles(const QString& inFolder);

@@ -1,0 +1,229 @@
+#include "CheckPageLayout.h"
+
+#include "TdataCashel.h"
+#include "bankcodes/MicrDrawing.h"
+#include "bankcodes/MicrLine.h"
+#include "core/ServiceConfig.h"
+#include "record/CheckRecordBuild.h"
+
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+enum Style { Plain = 0, Bold = 1, Italic = 2 };
+
+const QColor kGrey(128, 128, 128);
+
+QFont arial(qreal points, int style = Plain) {
+    QFont f;
+    // Arial where it is installed; Liberation Sans has the same metrics.
+    f.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    f.setPointSizeF(points);
+    f.setBold(style & Bold);
+    f.setItalic(style & Italic);
+    return f;
+}
+
+QFont script(qreal points) {
+    QFont f;
+    f.setFamilies({QStringLiteral("Rage Italic LET"), QStringLiteral("Dancing Script")});
+    f.setPointSizeF(points);
+    return f;
+}
+
+// Draws in inches on a painter whose unit is the device's pixel.
+class Sheet {
+public:
+    explicit Sheet(QPainter& painter)
+        : m_p(painter), m_dpi(painter.device()->logicalDpiX()),
+          m_dpiY(painter.device()->logicalDpiY()) {}
+
+    qreal x(qreal inches) const { return inches * m_dpi; }
+    qreal y(qreal inches) const { return inches * m_dpiY; }
+
+    enum class Align { Left, Right, Centre };
+
+    // A single-line text whose box has its top at `top`. Left: starts at `at`. Right: ends at
+    // `at`. Centre: centred in the box from `at`, `box` wide. A text wider than `fit` inches
+    // (when given) is drawn smaller until it fits.
+    void text(qreal at, qreal top, const QString& s, QFont font, const QColor& colour = Qt::black,
+              Align align = Align::Left, qreal box = 0, qreal fit = 0) {
+        QFontMetricsF fm(font, m_p.device());
+        qreal width = fm.horizontalAdvance(s);
+        if (fit > 0 && width > x(fit)) {
+            font.setPointSizeF(font.pointSizeF() * x(fit) / width);
+            fm = QFontMetricsF(font, m_p.device());
+            width = fm.horizontalAdvance(s);
+        }
+        qreal left = x(at);
+        if (align == Align::Right)
+            left -= width;
+        else if (align == Align::Centre)
+            left += (x(box) - width) / 2;
+        m_p.setFont(font);
+        m_p.setPen(colour);
+        m_p.drawText(QPointF(left, y(top) + fm.ascent()), s);
+    }
+
+    // A horizontal line across the middle of a box.
+    void rule(qreal left, qreal top, qreal width, qreal height, Qt::PenStyle style = Qt::SolidLine,
+              qreal pixels = 1) {
+        m_p.setPen(QPen(Qt::black, pen(pixels), style));
+        const qreal mid = y(top + height / 2);
+        m_p.drawLine(QPointF(x(left), mid), QPointF(x(left + width), mid));
+    }
+
+    // A framed rectangle filled with yellow "\" hatching.
+    void hatchedFrame(qreal left, qreal top, qreal width, qreal height) {
+        const QRectF r(x(left), y(top), x(width), y(height));
+        m_p.save();
+        m_p.setClipRect(r);
+        m_p.setPen(QPen(Qt::yellow, pen(1)));
+        const qreal step = x(1.0 / 12);
+        for (qreal from = r.left() - r.height(); from < r.right(); from += step)
+            m_p.drawLine(QPointF(from, r.top()), QPointF(from + r.height(), r.bottom()));
+        m_p.restore();
+        m_p.setPen(QPen(Qt::black, pen(2)));
+        m_p.setBrush(Qt::NoBrush);
+        m_p.drawRect(r);
+    }
+
+    // E-13B characters at their true size: 0.117 in high, 8 to the inch.
+    void micr(qreal left, qreal top, const QString& s) {
+        m_p.setPen(Qt::black);
+        DrawMicrText(m_p, QPointF(x(left), y(top + Micr::kDigitHeightInches)), s,
+                     x(Micr::kPitchInches));
+    }
+
+private:
+    // Screen pixels of the layout as device units.
+    qreal pen(qreal pixels) const { return pixels * m_dpi / 96.0; }
+
+    QPainter& m_p;
+    qreal m_dpi;
+    qreal m_dpiY;
+};
+} // namespace
+
+CheckPageData CheckPageData::fromRow(const TableCursor& row) {
+    auto t = [&row](const char* field) { return DisplayText(row, QLatin1String(field)); };
+    CheckPageData d;
+    d.AccountName1 = t("AccountName1");
+    d.AccountName2 = t("AccountName2");
+    d.AccountAddress1 = t("AccountAddress1");
+    d.AccountAddress2 = t("AccountAddress2");
+    d.AccountCity = t("AccountCity");
+    d.AccountState = t("AccountState");
+    d.AccountZip = t("AccountZip");
+    d.Phone1 = t("Phone1");
+    d.BankName = t("BankName");
+    d.BankAddress = t("BankAddress");
+    d.BankCityStateZip = t("BankCityStateZip");
+    d.BankBranch = t("BankBranch");
+    d.BankTelephone = t("BankTelephone");
+    d.BankNum1 = t("BankNum1");
+    d.BankNum2 = t("BankNum2");
+    d.CheckNumber = t("CheckNumber");
+    d.CheckDate = t("CheckDate");
+    d.CheckAmount = t("CheckAmount");
+    d.Name = t("Name");
+    d.AmountText = t("AmountText");
+    d.CheckMemo1 = t("CheckMemo1");
+    d.GUID = t("GUID");
+    d.BankRouteCode = t("BankRouteCode");
+    d.BankAccountNumber = t("BankAccountNumber");
+    return d;
+}
+
+namespace CheckPageLayout {
+QPageLayout checkPage() {
+    return QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                       QMarginsF(0.25, 0.25, 0.25, 0.5), QPageLayout::Inch);
+}
+
+QPageLayout endorsementPage() {
+    return QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Landscape,
+                       QMarginsF(0.25, 0.4, 0.5, 0.5), QPageLayout::Inch);
+}
+
+QString securityText() {
+    return QStringLiteral("THIS CHECK PRINTED FROM HIGH SECURITY SOFTWARE:   ") +
+           QStringLiteral("Norvane").toUpper();
+}
+
+void drawCheck(QPainter& painter, const CheckPageData& c) {
+    using A = Sheet::Align;
+    Sheet s(painter);
+    s.hatchedFrame(0.29, 0.28, 7.93, 3.06);
+
+    s.text(0.42, 0.42, c.AccountName1 + QLatin1Char(' ') + c.AccountName2, arial(8, Italic));
+    s.text(0.42, 0.58, c.AccountAddress1 + QStringLiteral("  ") + c.AccountAddress2,
+           arial(8, Italic));
+    s.text(0.42, 0.75,
+           c.AccountCity + QStringLiteral(", ") + c.AccountState + QLatin1Char(' ') + c.AccountZip,
+           arial(8, Italic));
+    s.text(0.42, 0.92, c.Phone1, arial(8));
+
+    s.text(3.92, 0.42, c.BankName, arial(9, Bold));
+    s.text(3.92, 0.58, c.BankAddress, arial(8));
+    s.text(3.92, 0.75, c.BankCityStateZip, arial(8));
+    s.text(3.92, 0.92, c.BankBranch, arial(8));
+    s.text(3.92, 1.08, c.BankTelephone, arial(8));
+
+    s.text(6.08, 0.42, c.BankNum1, arial(8), Qt::black, A::Centre, 0.54);
+    s.rule(6.08, 0.48, 0.51, 0.18);
+    s.text(6.08, 0.58, c.BankNum2, arial(8), Qt::black, A::Centre, 0.54);
+
+    s.text(8.06, 0.42, c.CheckNumber, arial(10), Qt::black, A::Right);
+    s.text(6.83, 0.83, QStringLiteral("Date:"), arial(10, Bold | Italic));
+    s.text(8.06, 0.83, c.CheckDate, arial(10), Qt::black, A::Right);
+    s.text(8.06, 1.17, c.CheckAmount, arial(12, Bold), Qt::black, A::Right);
+
+    s.text(0.42, 1.25, QStringLiteral("Pay To The"), arial(10, Bold | Italic));
+    s.text(0.42, 1.42, QStringLiteral("Order Of"), arial(10, Bold | Italic));
+    s.text(1.25, 1.33, c.Name, arial(10, Bold));
+    s.rule(1.17, 1.42, 5.76, 0.26);
+
+    // The amount in words is printed whole, smaller when it is longer than its line.
+    s.text(0.42, 1.83, c.AmountText, arial(10), Qt::black, A::Left, 0, 7.09);
+    s.rule(0.42, 1.92, 7.09, 0.26);
+
+    s.text(0.42, 2.33, QStringLiteral("Memo"), arial(10, Bold | Italic));
+    s.text(0.42, 2.50, c.CheckMemo1, arial(10));
+    s.rule(0.42, 2.58, 2.43, 0.26);
+    s.text(0.42, 2.75, c.GUID, arial(8), kGrey);
+
+    s.text(5.25, 2.56, c.AccountName1, script(28));
+    s.rule(5.17, 2.75, 2.93, 0.26);
+    s.text(5.25, 2.92, QLatin1String(kSignatureText), arial(8), kGrey);
+
+    for (const MicrLabel& m :
+         PrintedMicrLabels(c.CheckNumber, c.BankRouteCode, c.BankAccountNumber))
+        s.micr(m.x, PrintedMicr::kTopInches, m.text);
+
+    s.text(0.42, 3.33, securityText(), arial(5), kGrey);
+    s.text(6.17, 3.33, c.GUID, arial(5), kGrey);
+    s.rule(0.17, 3.49, 8.26, 0.18, Qt::DashDotDotLine);
+    s.text(3.03, 3.67, QStringLiteral("fold and tear, or cut at above dashed line"), arial(10),
+           kGrey, A::Centre, 2.45);
+}
+
+void drawEndorsement(QPainter& painter) {
+    using A = Sheet::Align;
+    Sheet s(painter);
+    // The block sits at the top-left margin corner of the landscape sheet.
+    constexpr qreal L = 0.25;
+    constexpr qreal T = 0.4;
+    s.text(L + 0.00, T + 0.00, QStringLiteral("ENDORSE HERE"), arial(6), kGrey);
+    s.text(L + 0.00, T + 0.25, QStringLiteral("X _________________________________"), arial(10),
+           kGrey);
+    s.text(L + 0.19, T + 1.17, QStringLiteral("DO NOT WRITE, STAMP OR ENDORSE BELOW THIS LINE"),
+           arial(6), kGrey, A::Centre, 2.22);
+    s.text(L + 0.08, T + 1.25, QStringLiteral("_________________________________"), arial(10),
+           kGrey, A::Centre, 2.42);
+    s.text(L + 0.41, T + 1.25, QStringLiteral("RESERVED FOR FINANCIAL INSTITUION USE"), arial(6),
+           kGrey, A::Centre, 1.78);
+}
+} // namespace CheckPageLayout

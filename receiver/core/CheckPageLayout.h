@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QPageLayout>
+#include <QString>
+
+class QPainter;
+class TableCursor;
+
+// What the printed check shows, as display texts of one stored check.
+struct CheckPageData {
+    QString AccountName1, AccountName2, AccountAddress1, AccountAddress2, AccountCity, AccountState,
+        AccountZip, Phone1;
+    QString BankName, BankAddress, BankCityStateZip, BankBranch, BankTelephone, BankNum1, BankNum2;
+    QString CheckNumber, CheckDate, CheckAmount, Name, AmountText, CheckMemo1, GUID;
+    QString BankRouteCode, BankAccountNumber;
+
+    // The display texts of the cursor's current row.
+    static CheckPageData fromRow(const TableCursor& row);
+};
+
+// The page drawings. Each draws one whole page on any painter whose device reports its
+// resolution (a printer, a PDF writer, an image), positions in inches from the sheet's
+// top-left corner, the painter's origin at that corner.
+namespace CheckPageLayout {
+// US Letter portrait, margins 0.25 in (bottom 0.5 in).
+QPageLayout checkPage();
+// US Letter landscape, margins top 0.4, left 0.25, right 0.5, bottom 0.5 in.
+QPageLayout endorsementPage();
+
+// The check face with its MICR line at the top of the sheet.
+void drawCheck(QPainter& painter, const CheckPageData& check);
+// The endorsement area for the back of a printed check.
+void drawEndorsement(QPainter& painter);
+
+// The security line's closing words and the authorisation under the signature.
+QString securityText();
+} // namespace CheckPageLayout

@@ -1,0 +1,98 @@
+#include "MailFetch.h"
+
+#include "core/Error.h"
+#include "mail/MimeReader.h"
+#include "mail/Pop3Client.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+const QString MailFetch::CannotConnectMessage = QStringLiteral("Cannot connect to email Server");
+
+MailFetch::MailFetch() : m_client(std::make_unique<Pop3Client>()) {}
+
+MailFetch::~MailFetch() = default;
+
+QString AttachmentSaveName(const QString& fileName) {
+    // Names come from the sender: keep only the last component so nothing lands outside In/.
+    QString base = fileName;
+    const qsizetype cut =
+        std::max(base.lastIndexOf(QLatin1Char('/')), base.lastIndexOf(QLatin1Char('\\')));
+    if (cut >= 0)
+        base = base.mid(cut + 1);
+    QString name;
+    for (QChar c : std::as_const(base))
+        if (c.unicode() >= 32 && c.unicode() != 127)
+            name.append(c);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return {};
+    return name;
+}
+
+namespace {
+void saveAttachment(const QString& path, const QByteArray& content) {
+    if (QFile::exists(path) && !QFile::remove(path))
+        throw Error(QStringLiteral("Cannot replace \"%1\"").arg(path));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+        throw Error(QStringLiteral("Cannot write \"%1\"").arg(path));
+}
+} // namespace
+
+int MailFetch::FetchMail(const Pop3Account& account, const QString& inFolder, const Opener& open) {
+    Pop3Client& pop = *m_client;
+    if (pop.Connected())
+        pop.Disconnect();
+    pop.setHost(account.host);
+    pop.setPort(account.port);
+    pop.setUserName(account.userName);
+    pop.setPassword(account.password);
+    pop.setSecurity(account.security);
+    pop.setReadTimeout(account.timeoutMs);
+    pop.setCaCertificates(account.caCertificates);
+
+    struct Closer {
+        Pop3Client& pop;
+        ~Closer() { pop.Disconnect(); }
+    } closer{pop};
+
+    pop.Connect(account.timeoutMs);
+    if (!pop.Connected())
+        throw Error(CannotConnectMessage);
+
+    const int count = pop.CheckMessages();
+    QStringList uids;
+    pop.UIDL(uids);
+
+    const QDir in(inFolder);
+    int matched = 0;
+    for (int i = 1; i <= count; ++i) {
+        const MailMessage header = decodeHeaders(pop.RetrieveHeader(i));
+        if (!header.subject.contains(QLatin1String("Drafton"), Qt::CaseSensitive))
+            continue;
+        ++matched;
+        QByteArray raw;
+        if (!pop.Retrieve(i, raw))
+            continue;
+        const MailMessage message = decodeMessage(raw);
+        for (const MailPart& part : message.parts) {
+            if (part.kind != MailPart::Kind::Attachment)
+                continue;
+            const QString name = AttachmentSaveName(part.fileName);
+            if (name.isEmpty())
+                continue;
+            const QString path = in.filePath(name);
+            try {
+                saveAttachment(path, part.content);
+            } catch (const Error&) {
+                // Not reported; the message is read once more and the next part taken.
+                QList<QByteArray> lines;
+                pop.RetrieveRaw(i, lines);
+                continue;
+            }
+            open(path);
+        }
+    }
+    return matched;
+}

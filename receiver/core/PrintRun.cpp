@@ -1,0 +1,98 @@
+#include "PrintRun.h"
+
+#include "CheckPageLayout.h"
+#include "TdataCashel.h"
+#include "core/Clock.h"
+#include "core/Error.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+const QString DefaultPrinterTarget::NoPrinterMessage = QStringLiteral(
+    "There is no default printer.\r\n\r\nSet up a printer as the default printer, then print "
+    "again.");
+
+namespace {
+void runJob(QPrinter& printer, const QString& jobName, const QPageLayout& layout,
+            const std::function<void(QPainter&)>& draw) {
+    printer.setDocName(jobName);
+    printer.setCopyCount(1);
+    printer.setPageLayout(layout);
+    // Positions are measured from the sheet's corner, not from the margins.
+    printer.setFullPage(true);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw Error(QStringLiteral("The printer did not accept the job \"%1\"").arg(jobName));
+    draw(painter);
+    if (!painter.end())
+        throw Error(QStringLiteral("The job \"%1\" could not be printed").arg(jobName));
+}
+} // namespace
+
+DefaultPrinterTarget::DefaultPrinterTarget() {
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull())
+        throw Error(NoPrinterMessage);
+    m_printerName = info.printerName();
+}
+
+void DefaultPrinterTarget::printPage(const QString& jobName, const QPageLayout& layout,
+                                     const std::function<void(QPainter&)>& draw) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(m_printerName);
+    runJob(printer, jobName, layout, draw);
+}
+
+PdfFolderTarget::PdfFolderTarget(QString folder) : m_folder(std::move(folder)) {
+    if (!QDir().mkpath(m_folder))
+        throw Error(QStringLiteral("Cannot create the folder \"%1\"").arg(m_folder));
+}
+
+void PdfFolderTarget::printPage(const QString& jobName, const QPageLayout& layout,
+                                const std::function<void(QPainter&)>& draw) {
+    // Numbered on from the files already there, so no job overwrites an earlier one.
+    const QDir folder(m_folder);
+    QString file;
+    do
+        file = folder.filePath(QStringLiteral("%1 %2.pdf").arg(++m_jobs).arg(jobName));
+    while (QFileInfo::exists(file));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    runJob(printer, jobName, layout, draw);
+}
+
+std::unique_ptr<PrintTarget> MakePrintTarget() {
+    const QString folder = qEnvironmentVariable("NORVANE_PRINT_PDF_DIR");
+    if (!folder.isEmpty())
+        return std::make_unique<PdfFolderTarget>(folder);
+    return std::make_unique<DefaultPrinterTarget>();
+}
+
+void PrintUnprintedChecks(TdataCashel& data, PrintTarget& target, int& printedCount) {
+    printedCount = 0;
+    TableCursor& view = data.qryCheckRecv();
+    view.First();
+    // A printed row leaves the view and the next unprinted one becomes current.
+    while (!view.IsEmpty() && !view.Eof()) {
+        const CheckPageData page = CheckPageData::fromRow(view);
+        target.printPage(QStringLiteral("Cashel check %1").arg(page.CheckNumber),
+                         CheckPageLayout::checkPage(),
+                         [&page](QPainter& p) { CheckPageLayout::drawCheck(p, page); });
+        view.Edit();
+        view.SetFieldValue(QStringLiteral("Disposition"), 1);
+        view.SetFieldValue(QStringLiteral("DispositionTimestamp"), Clock::current().now());
+        view.Post();
+        ++printedCount;
+    }
+}
+
+void PrintEndorsements(PrintTarget& target, int count) {
+    for (int i = 0; i < count; ++i)
+        target.printPage(QStringLiteral("Cashel endorsement %1").arg(i + 1),
+                         CheckPageLayout::endorsementPage(),
+                         [](QPainter& p) { CheckPageLayout::drawEndorsement(p); });
+}

@@ -1,0 +1,57 @@
+#include "TdataCashel.h"
+
+#include "core/Error.h"
+#include "core/Locale.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+const QString kUnprinted = QStringLiteral("Disposition = 0");
+} // namespace
+
+TdataCashel::TdataCashel(Database& db, QObject* parent)
+    : QObject(parent), m_db(db), m_table(db, QStringLiteral("CheckRecv.DB")),
+      m_view(db, QStringLiteral("CheckRecv.db")) {
+    m_table.SetFilter(kUnprinted);
+    m_table.SetFilterHook(&TdataCashel::tblCheckRecvFilterRecord);
+    connect(&m_table, &TableCursor::dataChanged, this, &TdataCashel::CheckRecvSourceDataChange);
+    m_table.Open();
+
+    // "SELECT * FROM CheckRecv WHERE Disposition = 0": a filter that is always on.
+    m_view.SetFilter(kUnprinted);
+    m_view.SetFiltered(true);
+    m_view.Open();
+}
+
+bool TdataCashel::tblCheckRecvFilterRecord(const QSqlRecord& row) {
+    return row.value(QStringLiteral("Disposition")).toInt() == 0;
+}
+
+bool TdataCashel::containsGuid(const QString& guid) const {
+    QSqlQuery q(m_db.connection());
+    q.prepare(QStringLiteral("SELECT 1 FROM CheckRecv WHERE GUID = ? COLLATE NOCASE LIMIT 1"));
+    q.addBindValue(guid);
+    if (!q.exec())
+        throw Error(q.lastError().text());
+    return q.next();
+}
+
+QString DisplayText(const TableCursor& cursor, const QString& field) {
+    const QVariant v = cursor.FieldValue(field);
+    if (v.isNull())
+        return {};
+    const LocaleInfo& locale = LocaleInfo::current();
+    const FieldType type =
+        cursor.schema().fields[static_cast<size_t>(cursor.FieldIndex(field))].type;
+    switch (type) {
+    case FieldType::Date:
+        return locale.formatShortDate(v.toDate());
+    case FieldType::DateTime:
+        return locale.qlocale.toString(v.toDateTime(), QLocale::ShortFormat);
+    case FieldType::Money:
+        return locale.formatMoney(static_cast<double>(v.toLongLong()) / 10000.0);
+    default:
+        return v.toString();
+    }
+}

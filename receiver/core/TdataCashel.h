@@ -1,0 +1,41 @@
+#pragma once
+
+#include "store/Database.h"
+#include "store/TableCursor.h"
+
+#include <QObject>
+#include <QSqlRecord>
+#include <QString>
+
+// The received-check store: the table `tblCheckRecv` (all rows, or only the unprinted ones
+// while filtering is on), the live view `qryCheckRecv` of the unprinted rows, and the
+// data-change notification that feeds the on-screen check. Both are open from creation on.
+class TdataCashel : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TdataCashel(Database& db, QObject* parent = nullptr);
+
+    TableCursor& tblCheckRecv() { return m_table; }
+    TableCursor& qryCheckRecv() { return m_view; }
+    const TableCursor& tblCheckRecv() const { return m_table; }
+
+    // While filtering is on, a row is visible exactly when its disposition is 0.
+    static bool tblCheckRecvFilterRecord(const QSqlRecord& row);
+
+    // True when a check with this GUID is stored already.
+    bool containsGuid(const QString& guid) const;
+
+signals:
+    // The table's current row moved or one of its values changed.
+    void CheckRecvSourceDataChange();
+
+private:
+    Database& m_db;
+    TableCursor m_table;
+    TableCursor m_view;
+};
+
+// What a field bound to a column shows: empty for null, dates in the short date format, money
+// in the currency format.
+QString DisplayText(const TableCursor& cursor, const QString& field);

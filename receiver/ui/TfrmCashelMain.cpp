@@ -1,0 +1,503 @@
+#include "TfrmCashelMain.h"
+
+#include "BrowserText.h"
+#include "Command.h"
+#include "Dialogs.h"
+#include "Labels.h"
+#include "PrintRun.h"
+#include "ScreenParts.h"
+#include "TfrmCashelSettings.h"
+#include "TfrmUpgrade.h"
+#include "bankcodes/MicrLine.h"
+#include "core/Clock.h"
+#include "core/DataFolder.h"
+#include "core/Error.h"
+#include "core/ServiceConfig.h"
+#include "core/Version.h"
+#include "settings/ProgramSettings.h"
+
+#include <QApplication>
+#include <QBitmap>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+QFont arialPx(int pixels, bool bold = false) {
+    QFont f;
+    f.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+template <typename W>
+W* place(W* widget, const char* name, int left, int top) {
+    widget->setObjectName(QLatin1String(name));
+    widget->adjustSize();
+    widget->move(left, top);
+    return widget;
+}
+
+QLabel* caption(QWidget* parent, const QString& text, int left, int top) {
+    auto* l = new QLabel(text, parent);
+    l->setFont(arialPx(11, true));
+    l->adjustSize();
+    l->move(left, top);
+    return l;
+}
+
+// A bound label whose right edge stays at `right`.
+QLabel* rightAligned(QWidget* parent, const char* name, int right, int top) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setGeometry(right - 160, top, 160, 16);
+    return l;
+}
+
+QFrame* underline(QWidget* parent, int left, int top, int width) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setGeometry(left, top, width, 1);
+    return line;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text, int left, int top,
+                    int width = 100, int height = 25) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(left, top, width, height);
+    return b;
+}
+
+QPixmap closePicture() {
+    QPixmap pm(17, 17);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(170, 40, 40));
+    p.setPen(QPen(QColor(90, 20, 20), 1));
+    p.drawEllipse(QRectF(0.5, 0.5, 16, 16));
+    p.setPen(QPen(Qt::white, 2));
+    p.drawLine(QPointF(5, 5), QPointF(12, 12));
+    p.drawLine(QPointF(12, 5), QPointF(5, 12));
+    return pm;
+}
+
+// The hourglass for as long as a command runs, however it ends.
+struct BusyCursor {
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+const QString kEndorseQuestion = QStringLiteral(
+    "Please re-insert the checks in the printer to print on the\r\nreverse side.\r\n\r\nClick OK "
+    "when ready, or CANCEL to not print the endorsement.");
+} // namespace
+
+TfrmCashelMain::TfrmCashelMain(const QString& argument, QWidget* parent)
+    : SkinnedWindow(QSize(787, 506), QColor(70, 110, 70), parent), m_argument(argument) {
+    setObjectName(QStringLiteral("frmCashelMain"));
+    setWindowTitle(QStringLiteral("Cashel >> Norvane"));
+    setFont(arialPx(11));
+    buildWindow();
+    FormCreate();
+
+    // The data module, then the other windows, in the program's creation order.
+    m_db = std::make_unique<Database>(DataFolder::databasePath());
+    m_data = std::make_unique<TdataCashel>(*m_db);
+    m_intake = std::make_unique<CheckIntake>(*m_data, m_doneFolder);
+    connect(m_data.get(), &TdataCashel::CheckRecvSourceDataChange, this,
+            &TfrmCashelMain::CheckRecvSourceDataChange);
+    m_frmSettings = new TfrmCashelSettings(*this);
+    m_frmUpgrade = new TfrmUpgrade(this);
+    CheckRecvSourceDataChange();
+
+    // Settings are saved however the program ends, not only through this window's close.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (!m_savedOnClose)
+            SaveSettings();
+    });
+}
+
+TfrmCashelMain::~TfrmCashelMain() = default;
+
+void TfrmCashelMain::FormCreate() {
+    // A folder that cannot be made shows up later, in the command that needs it.
+    try {
+        DataFolder::outFolder();
+    } catch (const Error&) {
+    }
+    try {
+        m_inFolder = DataFolder::inFolder();
+    } catch (const Error&) {
+        m_inFolder = DataFolder::root() + QStringLiteral("/In");
+    }
+    try {
+        m_doneFolder = DataFolder::doneFolder();
+    } catch (const Error&) {
+        m_doneFolder = DataFolder::root() + QStringLiteral("/Done");
+    }
+    runCommand(this, [this] { LoadSettings(); });
+}
+
+void TfrmCashelMain::LoadSettings() {
+    m_lblVersion->setText(Version::labelText());
+    m_lblVersion->adjustSize();
+    LoadReceiverSettings(m_store, m_settings);
+}
+
+bool TfrmCashelMain::SaveSettings() {
+    return runCommand(this, [this] { SaveReceiverSettings(m_store, m_settings); });
+}
+
+void TfrmCashelMain::buildWindow() {
+    auto* title = new ShadowLabel(QStringLiteral("Cashel ™"), this);
+    title->setFont(arialPx(19, true));
+    place(title, "lblDrafton1", 24, 16);
+
+    m_lblVersion = new ShadowLabel(QStringLiteral("Version"), this);
+    m_lblVersion->setFont(arialPx(11, true));
+    place(m_lblVersion, "lblVersion", 21, 476);
+
+    auto* web = new WebLinkLabel(QStringLiteral("Norvane"),
+                                 QUrl(QStringLiteral("http://") + ServiceConfig::webSite()), this);
+    web->setToolTip(QStringLiteral("Clicke to go to Norvane Web Site"));
+    web->setFont(arialPx(13, true));
+    place(web, "lblWeb", 600, 20);
+
+    auto* imgClose = new ClickLabel(QString(), this);
+    imgClose->setPixmap(closePicture());
+    imgClose->setToolTip(QStringLiteral("Close Cashel"));
+    imgClose->setObjectName(QStringLiteral("imgClose"));
+    imgClose->setGeometry(742, 14, 17, 17);
+    connect(imgClose, &ClickLabel::clicked, this, &QWidget::close);
+
+    m_lblShowCheckN = new QLabel(PositionText(1, 1), this);
+    m_lblShowCheckN->setFixedWidth(300);
+    place(m_lblShowCheckN, "lblShowCheckN", 157, 44);
+
+    const std::pair<const char*, const char*> nav[] = {
+        {"lblFirst", "First"}, {"lblPrev", "Prev"}, {"lblNext", "Next"}, {"lblLast", "Last"}};
+    const int navLeft[] = {589, 629, 669, 717};
+    void (TableCursor::*moves[])() = {&TableCursor::First, &TableCursor::Prior, &TableCursor::Next,
+                                      &TableCursor::Last};
+    for (int i = 0; i < 4; ++i) {
+        auto* l = new ClickLabel(QLatin1String(nav[i].second), this);
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::WindowText, Qt::blue);
+        l->setPalette(pal);
+        place(l, nav[i].first, navLeft[i], 44);
+        connect(l, &ClickLabel::clicked, this, [this, step = moves[i]] { navigate(step); });
+    }
+
+    buildCheckPanel();
+
+    m_chkShowOnlyUnprinted = new QCheckBox(QStringLiteral("Show Only Unprinted Checks?"), this);
+    m_chkShowOnlyUnprinted->setChecked(true);
+    place(m_chkShowOnlyUnprinted, "chkShowOnlyUnprinted", 568, 336);
+    connect(m_chkShowOnlyUnprinted, &QCheckBox::toggled, this,
+            &TfrmCashelMain::chkShowOnlyUnprintedChange);
+
+    auto* btnGetMail = button(this, "btnGetMail", QStringLiteral("Check Mail"), 32, 80);
+    btnGetMail->setToolTip(QStringLiteral("Check your email for new checks"));
+    connect(btnGetMail, &QPushButton::clicked, this, &TfrmCashelMain::btnGetMailClick);
+    m_btnPrintCheck = button(this, "btnPrintCheck", QStringLiteral("Print"), 32, 136);
+    m_btnPrintCheck->setToolTip(QStringLiteral("Print all unprinted checks"));
+    connect(m_btnPrintCheck, &QPushButton::clicked, this, &TfrmCashelMain::btnPrintCheckClick);
+    m_btnEndorse = button(this, "btnEndorse", QStringLiteral("Endorsement"), 32, 168);
+    m_btnEndorse->setEnabled(false);
+    connect(m_btnEndorse, &QPushButton::clicked, this, &TfrmCashelMain::btnEndorseClick);
+
+    auto* btnSettings = button(this, "btnSettings", QStringLiteral("Settings"), 432, 448, 100, 40);
+    button(this, "btnHelp", QStringLiteral("Help"), 540, 448, 100, 40);
+    auto* btnExit = button(this, "btnExit", QStringLiteral("EXIT"), 648, 448, 100, 40);
+    connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
+
+    m_popupMenuSettings = new QMenu(this);
+    m_popupMenuSettings->setObjectName(QStringLiteral("PopupMenuSettings"));
+    QAction* mail = m_popupMenuSettings->addAction(QStringLiteral("Mail Settings"));
+    mail->setObjectName(QStringLiteral("mnuMailSettings"));
+    connect(mail, &QAction::triggered, this, [this] { m_frmSettings->showOver(this); });
+    m_popupMenuSettings->addAction(QStringLiteral("Print Settings"))
+        ->setObjectName(QStringLiteral("mnuPrintSettings"));
+    m_popupMenuSettings->addAction(QStringLiteral("Bank Settings"))
+        ->setObjectName(QStringLiteral("mnuBankSettings"));
+    connect(btnSettings, &QPushButton::clicked, this, [this, btnSettings] {
+        m_popupMenuSettings->popup(btnSettings->mapToGlobal(QPoint(0, 0)));
+    });
+}
+
+void TfrmCashelMain::buildCheckPanel() {
+    m_pnlCheck = new QFrame(this);
+    m_pnlCheck->setObjectName(QStringLiteral("pnlCheck"));
+    m_pnlCheck->setGeometry(152, 64, 601, 265);
+    m_pnlCheck->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_pnlCheck->setAutoFillBackground(true);
+    QPalette silver = m_pnlCheck->palette();
+    silver.setColor(QPalette::Window, QColor(192, 192, 192));
+    silver.setColor(QPalette::Base, QColor(192, 192, 192));
+    silver.setColor(QPalette::WindowText, Qt::black);
+    silver.setColor(QPalette::Text, Qt::black);
+    m_pnlCheck->setPalette(silver);
+    QWidget* p = m_pnlCheck;
+
+    auto memo = [p](const char* name, int left) {
+        auto* m = new QPlainTextEdit(p);
+        m->setObjectName(QLatin1String(name));
+        m->setReadOnly(true);
+        m->setFrameShape(QFrame::NoFrame);
+        m->setFont(arialPx(11));
+        m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m->setLineWrapMode(QPlainTextEdit::NoWrap);
+        m->setGeometry(left, 8, 169, 89);
+        return m;
+    };
+    m_memoAccount = memo("memoAccount", 8);
+    m_memoBankInfo = memo("memoBankInfo", 184);
+
+    auto centred = [p](const char* name, int left, int top) {
+        auto* l = new QLabel(p);
+        l->setObjectName(QLatin1String(name));
+        l->setAlignment(Qt::AlignCenter);
+        l->setGeometry(left, top, 73, 14);
+        return l;
+    };
+    m_dbBankNum1 = centred("dbBankNum1", 392, 16);
+    underline(p, 389, 32, 70);
+    m_dbBankNum2 = centred("dbBankNUm2", 392, 32);
+
+    caption(p, QStringLiteral("Check Number"), 501, 8);
+    m_dbCheckNumber = rightAligned(p, "dbCheckNumber", 585, 24);
+    caption(p, QStringLiteral("Check Date"), 517, 48);
+    m_dbCheckDate = rightAligned(p, "dbCheckDate", 585, 64);
+    caption(p, QStringLiteral("Amount"), 535, 88);
+    m_dbCheckAmount = rightAligned(p, "dbCheckAmount", 585, 104);
+
+    caption(p, QStringLiteral("Pay to the Order of"), 13, 102);
+    m_dbPayeeName = new QLabel(p);
+    m_dbPayeeName->setObjectName(QStringLiteral("dbPayeeName"));
+    m_dbPayeeName->setFont(arialPx(13));
+    m_dbPayeeName->setGeometry(27, 120, 440, 16);
+    underline(p, 24, 136, 449);
+
+    m_dbAmountText = new ShrinkLabel(p);
+    m_dbAmountText->setObjectName(QStringLiteral("dbAmountText"));
+    m_dbAmountText->setFont(arialPx(13, true));
+    m_dbAmountText->setGeometry(28, 152, 565, 18);
+
+    caption(p, QStringLiteral("Memo"), 13, 192);
+    m_dbCheckMemo1 = new QLabel(p);
+    m_dbCheckMemo1->setObjectName(QStringLiteral("dbCheckMemo1"));
+    m_dbCheckMemo1->setFont(arialPx(13));
+    m_dbCheckMemo1->setGeometry(25, 208, 200, 16);
+    underline(p, 24, 224, 201);
+
+    auto* sig = caption(p, QStringLiteral("Signature"), 277, 192);
+    sig->setFixedWidth(68);
+    sig->setAlignment(Qt::AlignHCenter);
+    m_imgSignature = new QLabel(p);
+    m_imgSignature->setObjectName(QStringLiteral("imgSignature"));
+    m_imgSignature->setScaledContents(true);
+    m_imgSignature->setAttribute(Qt::WA_TranslucentBackground);
+    m_imgSignature->setGeometry(336, 184, 253, 65);
+    m_imgSignature->hide();
+    m_dbSignature = new QLabel(p);
+    m_dbSignature->setObjectName(QStringLiteral("dbSignature"));
+    QFont script;
+    script.setFamilies({QStringLiteral("Rage Italic LET"), QStringLiteral("Dancing Script")});
+    script.setPixelSize(27);
+    m_dbSignature->setFont(script);
+    m_dbSignature->setGeometry(305, 200, 288, 34);
+    underline(p, 296, 232, 297);
+
+    m_dbLblCheckNumber = new MicrText(ReceiverMicr::kFontPixels, p);
+    m_dbLblCheckNumber->setObjectName(QStringLiteral("dbLblCheckNumber"));
+    m_dbLblCheckNumber->move(62, 248);
+    m_dblblRouteCode = new MicrText(ReceiverMicr::kFontPixels, p);
+    m_dblblRouteCode->setObjectName(QStringLiteral("dblblRouteCode"));
+    m_dblblRouteCode->move(254, 249);
+    m_dblblAccountNumber = new MicrText(ReceiverMicr::kFontPixels, p);
+    m_dblblAccountNumber->setObjectName(QStringLiteral("dblblAccountNumber"));
+    m_dblblAccountNumber->move(374, 249);
+    // The fixed transit symbol at 398 would overprint any account number longer than two
+    // characters, so the line ends with the account number's own on-us symbol.
+}
+
+void TfrmCashelMain::showEvent(QShowEvent* event) {
+    SkinnedWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    FormShow();
+}
+
+void TfrmCashelMain::FormShow() {
+    m_printedCount = 0;
+    m_btnEndorse->setEnabled(false);
+
+    if (IsCheckFileArgument(m_argument))
+        openCheck(m_argument);
+    // The inbox is listed once, after the command-line file has been taken up.
+    for (const QString& path : InboxCheckFiles(m_inFolder))
+        openCheck(path);
+
+    TableCursor& table = m_data->tblCheckRecv();
+    if (!table.IsOpen())
+        table.Open();
+    table.SetFiltered(m_chkShowOnlyUnprinted->isChecked());
+    table.First();
+    m_data->qryCheckRecv().First();
+    CheckRecvSourceDataChange();
+
+    m_frmUpgrade->checkAndShow(Clock::current().now().date());
+}
+
+void TfrmCashelMain::closeEvent(QCloseEvent* event) {
+    SaveSettings();
+    m_savedOnClose = true;
+    event->accept();
+}
+
+void TfrmCashelMain::openCheck(const QString& path) {
+    m_intake->setRecipient(m_settings.EmailAddress);
+    runCommand(this, [this, &path] { m_intake->OpenCheck(path); });
+}
+
+void TfrmCashelMain::CheckRecvSourceDataChange() {
+    TableCursor& t = m_data->tblCheckRecv();
+    // A row being filled by intake is shown once it is posted.
+    if (t.state() == TableCursor::State::Insert)
+        return;
+    auto text = [&t](const char* field) { return DisplayText(t, QLatin1String(field)); };
+
+    m_btnPrintCheck->setEnabled(t.FieldValue(QStringLiteral("Disposition")).toInt() != 1);
+    if (!t.IsOpen())
+        t.Open();
+
+    QStringList account{text("AccountName1")};
+    if (!text("AccountName2").isEmpty())
+        account << text("AccountName2");
+    account << text("AccountAddress1");
+    if (!text("AccountAddress2").isEmpty())
+        account << text("AccountAddress2");
+    account << QStringLiteral("%1, %2 %3")
+                   .arg(text("AccountCity"), text("AccountState"), text("AccountZip"));
+    m_memoAccount->setPlainText(account.join(QLatin1Char('\n')));
+    m_memoBankInfo->setPlainText(QStringList{text("BankName"), text("BankAddress"),
+                                             text("BankBranch"), text("BankCityStateZip"),
+                                             text("BankTelephone")}
+                                     .join(QLatin1Char('\n')));
+
+    m_dbBankNum1->setText(text("BankNum1"));
+    m_dbBankNum2->setText(text("BankNum2"));
+    m_dbCheckNumber->setText(text("CheckNumber"));
+    m_dbCheckDate->setText(text("CheckDate"));
+    m_dbCheckAmount->setText(text("CheckAmount"));
+    m_dbPayeeName->setText(text("Name"));
+    m_dbAmountText->setText(text("AmountText"));
+    m_dbCheckMemo1->setText(text("CheckMemo1"));
+    m_dbSignature->setText(text("AccountName1"));
+
+    // Built afresh from the column values each time, so symbols are never added twice.
+    const QList<MicrLabel> micr =
+        ReceiverMicrLabels(text("CheckNumber"), text("BankRouteCode"), text("BankAccountNumber"));
+    MicrText* micrTexts[] = {m_dbLblCheckNumber, m_dblblRouteCode, m_dblblAccountNumber};
+    for (int i = 0; i < 3; ++i) {
+        micrTexts[i]->setText(micr[i].text);
+        micrTexts[i]->move(static_cast<int>(micr[i].x), micrTexts[i]->y());
+    }
+
+    const QByteArray picture = t.FieldValue(QStringLiteral("SignatureGraphic")).toByteArray();
+    const QImage image = picture.isEmpty() ? QImage() : QImage::fromData(picture);
+    m_imgSignature->setVisible(!image.isNull());
+    m_dbSignature->setVisible(image.isNull());
+    if (!image.isNull()) {
+        // Transparent: the colour of the bottom-left pixel lets the check show through.
+        QPixmap pixmap = QPixmap::fromImage(image);
+        pixmap.setMask(pixmap.createMaskFromColor(image.pixelColor(0, image.height() - 1)));
+        m_imgSignature->setPixmap(pixmap);
+    }
+
+    TableCursor& view = m_data->qryCheckRecv();
+    if (!view.IsOpen())
+        view.Open();
+    setPositionText();
+}
+
+void TfrmCashelMain::setPositionText() {
+    TableCursor& view = m_data->qryCheckRecv();
+    // A view left without a current row (it was empty) takes up checks stored since.
+    if (view.IsEmpty() && view.RecordCount() > 0)
+        view.First();
+    m_lblShowCheckN->setText(PositionText(view.RecNo(), view.RecordCount()));
+    m_lblShowCheckN->repaint();
+}
+
+void TfrmCashelMain::navigate(void (TableCursor::*step)()) {
+    runCommand(this, [this, step] {
+        (m_data->tblCheckRecv().*step)();
+        (m_data->qryCheckRecv().*step)();
+        setPositionText();
+    });
+}
+
+void TfrmCashelMain::chkShowOnlyUnprintedChange() {
+    runCommand(this, [this] {
+        m_data->tblCheckRecv().SetFiltered(m_chkShowOnlyUnprinted->isChecked());
+        setPositionText();
+    });
+}
+
+Pop3Account TfrmCashelMain::mailAccount() const {
+    Pop3Account a;
+    a.host = m_settings.POP3;
+    a.port = static_cast<quint16>(m_settings.POP3Port);
+    a.userName = m_settings.UserID;
+    a.password = m_settings.Password;
+    // A store written before the security setting existed reads as a plain connection.
+    a.security = m_settings.POP3Security.isEmpty()
+                     ? MailSecurity::None
+                     : MailSecurityText::parse(m_settings.POP3Security);
+    return a;
+}
+
+void TfrmCashelMain::btnGetMailClick() {
+    BusyCursor busy;
+    runCommand(this, [this] {
+        m_fetch.FetchMail(mailAccount(), m_inFolder,
+                          [this](const QString& path) { openCheck(path); });
+    });
+    setPositionText();
+}
+
+void TfrmCashelMain::btnPrintCheckClick() {
+    runCommand(this, [this] {
+        const std::unique_ptr<PrintTarget> target = MakePrintTarget();
+        PrintUnprintedChecks(*m_data, *target, m_printedCount);
+    });
+    setPositionText();
+    // Whatever the run got through can be endorsed, also when a later job failed.
+    m_btnEndorse->setEnabled(m_printedCount > 0);
+}
+
+void TfrmCashelMain::btnEndorseClick() {
+    if (!Dialogs::okCancel(this, Dialogs::Icon::Information, {}, kEndorseQuestion))
+        return;
+    runCommand(this, [this] {
+        const std::unique_ptr<PrintTarget> target = MakePrintTarget();
+        PrintEndorsements(*target, m_printedCount);
+    });
+}

@@ -1,0 +1,106 @@
+#include "CashelTestSupport.h"
+
+#include "core/Clock.h"
+#include "crypto/CheckCipher.h"
+#include "record/CheckFile.h"
+#include "settings/ProgramSettings.h"
+#include "settings/SettingsStore.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUuid>
+#include <memory>
+
+namespace CashelTest {
+AccountValues sampleAccount() {
+    AccountValues a;
+    a.AccountName1 = QStringLiteral("Ada Payer");
+    a.AccountName2 = QStringLiteral("Second Line");
+    a.AccountAddress1 = QStringLiteral("1 Main Street");
+    a.AccountCity = QStringLiteral("Springfield");
+    a.AccountState = QStringLiteral("IL");
+    a.AccountZip = QStringLiteral("62701");
+    a.AccountTelephone = QStringLiteral("555-0100");
+    a.BankName = QStringLiteral("First Bank");
+    a.BankAddress = QStringLiteral("2 Bank Road");
+    a.BankBranch = QStringLiteral("Downtown");
+    a.BankCityStateZip = QStringLiteral("Springfield, IL 62702");
+    a.BankTelephone = QStringLiteral("555-0200");
+    a.RouteCode = QStringLiteral("123456780");
+    a.AccountNumber = QStringLiteral("000123456");
+    a.BankNum1 = QStringLiteral("12-3456");
+    a.BankNum2 = QStringLiteral("7890");
+    return a;
+}
+
+CheckEditorValues sampleEditor(int checkNumber, double amount) {
+    CheckEditorValues e;
+    e.checkNumber = checkNumber;
+    e.amount = amount;
+    e.memo = QStringLiteral("Rent");
+    e.date = QDate(2026, 12, 10);
+    e.email = kRecipient;
+    e.payee = QStringLiteral("Bob Payee");
+    return e;
+}
+
+QString writeCheck(const QString& folder, const QDateTime& sent, const CheckEditorValues& editor,
+                   const AccountValues& account, QString* guid) {
+    auto check = std::make_unique<TCheckFileRecord>(TCheckFileRecord::zeroed());
+    auto fee = std::make_unique<TCheckFileRecord>(TCheckFileRecord::zeroed());
+    ApplyAccountToRecord(*check, account);
+    BuildCheckRecord(*check, *fee, editor, FixedClock(sent));
+    if (guid)
+        *guid = check->guidText();
+    const CheckCipher cipher;
+    return WriteCheckFile(cipher, *check, folder, account.SignatureGraphic);
+}
+
+QByteArray bitmap(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int x = 0; x < width; ++x)
+        image.setPixel(x, height / 2, qRgb(0, 0, 128));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+void writeSettings(const QString& file, const std::function<void(TSettingsRecord&)>& edit) {
+    SettingsStore store(file);
+    TSettingsRecord s;
+    LoadReceiverSettings(store, s);
+    s.EmailAddress = kRecipient;
+    if (edit)
+        edit(s);
+    SaveReceiverSettings(store, s);
+}
+
+TSettingsRecord readSettings(const QString& file) {
+    SettingsStore store(file);
+    TSettingsRecord s;
+    LoadReceiverSettings(store, s);
+    return s;
+}
+
+QStringList columnValues(const QString& databaseFile, const QString& column) {
+    const QString name = QUuid::createUuid().toString();
+    QStringList values;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(databaseFile);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("SELECT \"%1\" FROM CheckRecv ORDER BY ID").arg(column));
+            while (q.next())
+                values << q.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return values;
+}
+} // namespace CashelTest

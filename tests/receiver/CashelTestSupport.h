@@ -1,0 +1,34 @@
+#pragma once
+
+#include "record/CheckRecordBuild.h"
+#include "settings/SettingsRecord.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+// Making e-check files and settings for the receiver's tests, with the writer's own code.
+namespace CashelTest {
+inline const QString kRecipient = QStringLiteral("payee@example.com");
+
+AccountValues sampleAccount();
+CheckEditorValues sampleEditor(int checkNumber = 101, double amount = 12.50);
+
+// Writes an e-check file for kRecipient (or the editor's address) into `folder`, sent at
+// `sent`; returns its path. The check's GUID is returned through `guid` when given.
+QString writeCheck(const QString& folder, const QDateTime& sent,
+                   const CheckEditorValues& editor = sampleEditor(),
+                   const AccountValues& account = sampleAccount(), QString* guid = nullptr);
+
+// A small Windows bitmap of the given size in pixels.
+QByteArray bitmap(int width, int height);
+
+// Writes the receiver's settings file (NORVANE_SETTINGS_FILE) after `edit` changed the
+// defaults; the recipient address is kRecipient unless edited.
+void writeSettings(const QString& file, const std::function<void(TSettingsRecord&)>& edit = {});
+TSettingsRecord readSettings(const QString& file);
+
+// Rows of CheckRecv in the database file, with one column's values.
+QStringList columnValues(const QString& databaseFile, const QString& column);
+} // namespace CashelTest

@@ -1,0 +1,294 @@
+#include "CashelTestSupport.h"
+#include "CheckPageLayout.h"
+#include "PrintRun.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+struct Word {
+    QString text;
+    qreal left, top, right, bottom; // inches
+};
+
+// The words of a PDF page with their boxes, as poppler's pdftotext reads them.
+QList<Word> pdfWords(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression re(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QList<Word> words;
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        words.append({m.captured(5), m.captured(1).toDouble() / 72, m.captured(2).toDouble() / 72,
+                      m.captured(3).toDouble() / 72, m.captured(4).toDouble() / 72});
+    }
+    return words;
+}
+
+CheckPageData sample() {
+    CheckPageData d;
+    d.AccountName1 = QStringLiteral("Ada Payer");
+    d.AccountName2 = QStringLiteral("Jr");
+    d.AccountAddress1 = QStringLiteral("1 Main Street");
+    d.AccountAddress2 = QStringLiteral("Apt 4");
+    d.AccountCity = QStringLiteral("Springfield");
+    d.AccountState = QStringLiteral("IL");
+    d.AccountZip = QStringLiteral("62701");
+    d.Phone1 = QStringLiteral("555-0111");
+    d.BankName = QStringLiteral("Firstbank");
+    d.BankAddress = QStringLiteral("2 Bank Road");
+    d.BankCityStateZip = QStringLiteral("Bankville");
+    d.BankBranch = QStringLiteral("Downtown");
+    d.BankTelephone = QStringLiteral("555-0222");
+    d.BankNum1 = QStringLiteral("12-3456");
+    d.BankNum2 = QStringLiteral("7890");
+    d.CheckNumber = QStringLiteral("1042");
+    d.CheckDate = QStringLiteral("12/10/26");
+    d.CheckAmount = QStringLiteral("$12.50");
+    d.Name = QStringLiteral("Bob Payee");
+    d.AmountText = QStringLiteral("Twelve and 050/100 Dollars");
+    d.CheckMemo1 = QStringLiteral("Rent");
+    d.GUID = QStringLiteral("{0123ABCD-0000-1111-2222-333344445555}");
+    d.BankRouteCode = QStringLiteral("123456780");
+    d.BankAccountNumber = QStringLiteral("000123456");
+    return d;
+}
+struct Expected {
+    QString text;
+    char align; // 'L' left edge at x, 'R' right edge at x, 'C' centred in the box from x
+    qreal x;
+    qreal top;
+    qreal box = 0;
+};
+
+constexpr qreal kTolerance = 0.02; // inches
+
+// Finds the words of `e` on its line and checks where the line starts, ends or is centred.
+void verifyPlaced(const QList<Word>& words, const Expected& e) {
+    const QStringList tokens = e.text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    qreal left = 1e9;
+    qreal right = -1e9;
+    qreal top = 0;
+    int found = 0;
+    for (const Word& w : words) {
+        if (std::abs(w.top - e.top) < 0.05 && tokens.contains(w.text)) {
+            left = std::min(left, w.left);
+            right = std::max(right, w.right);
+            top = w.top;
+            ++found;
+        }
+    }
+    QVERIFY2(found >= tokens.size(), qPrintable(QStringLiteral("missing: ") + e.text));
+    const qreal at = e.align == 'L' ? left : e.align == 'R' ? right : (left + right) / 2;
+    const qreal want = e.align == 'C' ? e.x + e.box / 2 : e.x;
+    QVERIFY2(std::abs(at - want) <= kTolerance,
+             qPrintable(QStringLiteral("%1: x %2, expected %3").arg(e.text).arg(at).arg(want)));
+    QVERIFY2(std::abs(top - e.top) <= kTolerance,
+             qPrintable(QStringLiteral("%1: top %2, expected %3").arg(e.text).arg(top).arg(e.top)));
+}
+
+QString pageSize(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    p.waitForFinished(30000);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QString size;
+    for (const QString& line : out.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Page size:")) ||
+            line.startsWith(QLatin1String("Pages:")))
+            size += line.simplified() + QLatin1Char(';');
+    return size;
+}
+
+QString printOne(const QString& folder, bool endorsement, const CheckPageData& d = {}) {
+    PdfFolderTarget target(folder);
+    if (endorsement)
+        PrintEndorsements(target, 1);
+    else
+        target.printPage(QStringLiteral("check"), CheckPageLayout::checkPage(),
+                         [&d](QPainter& p) { CheckPageLayout::drawCheck(p, d); });
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.pdf")});
+    return files.size() == 1 ? QDir(folder).filePath(files.first()) : QString();
+}
+} // namespace
+
+class TestCashelPages : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { m_locale = std::make_unique<TestSupport::ScopedLocale>(QStringLiteral("en_US")); }
+    void cleanup() { m_locale.reset(); }
+
+    void checkPageTextsStandAtTheirPlaces_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<char>("align");
+        QTest::addColumn<qreal>("x");
+        QTest::addColumn<qreal>("top");
+        QTest::addColumn<qreal>("box");
+        auto row = [](const char* name, const char* text, char align, qreal x, qreal top,
+                      qreal box = 0) {
+            QTest::newRow(name) << QString::fromUtf8(text) << align << x << top << box;
+        };
+        row("payer name", "Ada Payer Jr", 'L', 0.42, 0.42);
+        row("payer address", "1 Main Street Apt 4", 'L', 0.42, 0.58);
+        row("payer city", "Springfield, IL 62701", 'L', 0.42, 0.75);
+        row("telephone", "555-0111", 'L', 0.42, 0.92);
+        row("bank name", "Firstbank", 'L', 3.92, 0.42);
+        row("bank address", "2 Bank Road", 'L', 3.92, 0.58);
+        row("bank city", "Bankville", 'L', 3.92, 0.75);
+        row("bank branch", "Downtown", 'L', 3.92, 0.92);
+        row("bank telephone", "555-0222", 'L', 3.92, 1.08);
+        row("fraction upper", "12-3456", 'C', 6.08, 0.42, 0.54);
+        row("fraction lower", "7890", 'C', 6.08, 0.58, 0.54);
+        row("check number", "1042", 'R', 8.06, 0.42);
+        row("date caption", "Date:", 'L', 6.83, 0.83);
+        row("check date", "12/10/26", 'R', 8.06, 0.83);
+        row("amount", "$12.50", 'R', 8.06, 1.17);
+        row("payee caption 1", "Pay To The", 'L', 0.42, 1.25);
+        row("payee caption 2", "Order Of", 'L', 0.42, 1.42);
+        row("payee", "Bob Payee", 'L', 1.25, 1.33);
+        row("amount in words", "Twelve and 050/100 Dollars", 'L', 0.42, 1.83);
+        row("memo caption", "Memo", 'L', 0.42, 2.33);
+        row("memo", "Rent", 'L', 0.42, 2.50);
+        row("identifier", "{0123ABCD-0000-1111-2222-333344445555}", 'L', 0.42, 2.75);
+        row("signature", "Ada Payer", 'L', 5.25, 2.56);
+        row("authorisation", "This draft is pre-authorized by your account holder", 'L', 5.25,
+            2.92);
+        row("security line", "THIS CHECK PRINTED FROM HIGH SECURITY SOFTWARE: NORVANE", 'L', 0.42,
+            3.33);
+        row("identifier small", "{0123ABCD-0000-1111-2222-333344445555}", 'L', 6.17, 3.33);
+        row("cut instruction", "fold and tear, or cut at above dashed line", 'C', 3.03, 3.67, 2.45);
+    }
+    void checkPageTextsStandAtTheirPlaces() {
+        QFETCH(QString, text);
+        QFETCH(char, align);
+        QFETCH(qreal, x);
+        QFETCH(qreal, top);
+        QFETCH(qreal, box);
+        QTemporaryDir dir;
+        const QString pdf = printOne(dir.path(), false, sample());
+        QVERIFY(!pdf.isEmpty());
+        verifyPlaced(pdfWords(pdf), {text, align, x, top, box});
+    }
+
+    void checkPageIsOneLetterPage() {
+        QTemporaryDir dir;
+        const QString pdf = printOne(dir.path(), false, sample());
+        QCOMPARE(pageSize(pdf), QStringLiteral("Pages: 1;Page size: 612 x 792 pts (letter);"));
+    }
+
+    void longAmountInWordsShrinksToItsLine() {
+        CheckPageData d = sample();
+        d.AmountText = QStringLiteral("Seven Hundred and Seventy Seven Million, Seven Hundred and "
+                                      "Seventy Seven Thousand, Seven Hundred and Seventy Seven and "
+                                      "077/100 Dollars");
+        QTemporaryDir dir;
+        const QList<Word> words = pdfWords(printOne(dir.path(), false, d));
+        QStringList line;
+        qreal right = 0;
+        for (const Word& w : words) {
+            if (std::abs(w.top - 1.83) < 0.05) {
+                line << w.text;
+                right = std::max(right, w.right);
+            }
+        }
+        QCOMPARE(line.join(QLatin1Char(' ')), d.AmountText);
+        QVERIFY2(right <= 0.42 + 7.09 + kTolerance, qPrintable(QString::number(right)));
+    }
+
+    void micrLineIsTrueSize() {
+        // Rendered at 300 dpi: the black ink of the MICR line, below the signature and above the
+        // security line.
+        QImage image(8.5 * 300, 4 * 300, QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(300 / 0.0254));
+        image.setDotsPerMeterY(qRound(300 / 0.0254));
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            CheckPageLayout::drawCheck(p, sample());
+        }
+        int top = image.height(), bottom = -1, left = image.width(), right = -1;
+        for (int y = int(3.06 * 300); y < int(3.31 * 300); ++y) {
+            for (int x = int(1.5 * 300); x < int(7.9 * 300); ++x) {
+                if (qGray(image.pixel(x, y)) < 100) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        QVERIFY(bottom > 0);
+        QVERIFY2(std::abs(top / 300.0 - 3.12) <= kTolerance,
+                 qPrintable(QString::number(top / 300.0)));
+        QVERIFY2(std::abs((bottom - top) / 300.0 - 0.117) <= kTolerance,
+                 qPrintable(QString::number((bottom - top) / 300.0)));
+        QVERIFY2(std::abs(left / 300.0 - 1.75) <= kTolerance,
+                 qPrintable(QString::number(left / 300.0)));
+        // "C1042C" then "A123456780A000123456C" from 2.80 in, 8 characters to the inch.
+        QVERIFY2(std::abs(right / 300.0 - (2.80 + 21 * 0.125)) <= 0.07,
+                 qPrintable(QString::number(right / 300.0)));
+    }
+
+    void endorsementTextsStandAtTheirPlaces_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<char>("align");
+        QTest::addColumn<qreal>("x");
+        QTest::addColumn<qreal>("top");
+        QTest::addColumn<qreal>("box");
+        // Block corner at 0.25, 0.4 of the landscape sheet.
+        QTest::newRow("endorse here") << "ENDORSE HERE" << 'L' << 0.25 << 0.40 << 0.0;
+        QTest::newRow("signature rule")
+            << "X _________________________________" << 'L' << 0.25 << 0.65 << 0.0;
+        QTest::newRow("do not write")
+            << "DO NOT WRITE, STAMP OR ENDORSE BELOW THIS LINE" << 'C' << 0.44 << 1.57 << 2.22;
+        QTest::newRow("reserved") << "RESERVED FOR FINANCIAL INSTITUION USE" << 'C' << 0.66 << 1.65
+                                  << 1.78;
+    }
+    void endorsementTextsStandAtTheirPlaces() {
+        QFETCH(QString, text);
+        QFETCH(char, align);
+        QFETCH(qreal, x);
+        QFETCH(qreal, top);
+        QFETCH(qreal, box);
+        QTemporaryDir dir;
+        const QString pdf = printOne(dir.path(), true);
+        QVERIFY(!pdf.isEmpty());
+        QList<Word> words = pdfWords(pdf);
+        if (text.startsWith(QLatin1Char('X')))
+            words.removeIf([](const Word& w) { return w.top > 1; }); // the lower rule
+        verifyPlaced(words, {text, align, x, top, box});
+    }
+
+    void endorsementRuleSharesTheReservedBand() {
+        QTemporaryDir dir;
+        const QList<Word> words = pdfWords(printOne(dir.path(), true));
+        const auto rule = std::find_if(words.begin(), words.end(), [](const Word& w) {
+            return w.top > 1 && w.text == QLatin1String("_________________________________");
+        });
+        QVERIFY(rule != words.end());
+        QVERIFY(std::abs(rule->top - 1.65) <= kTolerance);
+        QVERIFY(std::abs((rule->left + rule->right) / 2 - (0.33 + 1.21)) <= kTolerance);
+    }
+
+    void endorsementIsOneLandscapeLetterPage() {
+        QTemporaryDir dir;
+        QCOMPARE(pageSize(printOne(dir.path(), true)),
+                 QStringLiteral("Pages: 1;Page size: 792 x 612 pts (letter);"));
+    }
+
+private:
+    std::unique_ptr<TestSupport::ScopedLocale> m_locale;
+};
+
+QTEST_MAIN(TestCashelPages)
+#include "tst_cashel_pages.moc"

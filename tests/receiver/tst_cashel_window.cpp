@@ -1,0 +1,404 @@
+#include "CashelTestSupport.h"
+#include "CheckIntake.h"
+#include "Dialogs.h"
+#include "ScreenParts.h"
+#include "TestSupport.h"
+#include "TfrmCashelMain.h"
+#include "TfrmCashelSettings.h"
+#include "core/Version.h"
+#include "record/CheckFile.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+using namespace CashelTest;
+
+namespace {
+const QDateTime kSent(QDate(2026, 12, 12), QTime(10, 30, 0, 0));
+const QDateTime kNow(QDate(2026, 12, 13), QTime(9, 15, 30, 0));
+
+const QString kEndorseQuestion = QStringLiteral(
+    "Please re-insert the checks in the printer to print on the\r\nreverse side.\r\n\r\nClick OK "
+    "when ready, or CANCEL to not print the endorsement.");
+} // namespace
+
+class TestCashelWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        m_home = std::make_unique<QTemporaryDir>();
+        qputenv("NORVANE_HOME", m_home->path().toLocal8Bit());
+        qputenv("NORVANE_SETTINGS_FILE", settingsFile().toLocal8Bit());
+        qputenv("NORVANE_PRINT_PDF_DIR", pdfDir().toLocal8Bit());
+        writeSettings(settingsFile());
+        m_locale = std::make_unique<TestSupport::ScopedLocale>(QStringLiteral("en_US"));
+        m_clock = std::make_unique<TestSupport::ScopedClock>(kNow);
+        m_shown.clear();
+        m_answer = QStringLiteral("ok");
+        Dialogs::installHandler([this](const Dialogs::Shown& s) {
+            m_shown.append(s);
+            return m_answer;
+        });
+    }
+    void cleanup() {
+        m_main.reset();
+        Dialogs::installHandler({});
+        m_clock.reset();
+        m_locale.reset();
+        m_home.reset();
+    }
+
+    void firstStartMakesTheFolders() {
+        start();
+        for (const char* folder : {"out", "In", "Done"})
+            QVERIFY(QFileInfo(home(QLatin1String(folder))).isDir());
+        QCOMPARE(label("lblVersion")->text(), Version::labelText());
+        QCOMPARE(label("lblShowCheckN")->text(), QStringLiteral("Showing check 0 of 0"));
+        QVERIFY(!button("btnEndorse")->isEnabled());
+        QCOMPARE(m_main->windowTitle(), QStringLiteral("Cashel >> Norvane"));
+        QCOMPARE(m_main->size(), QSize(787, 506));
+    }
+
+    void upgradeNoticeFromItsDate_data() {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("on the date") << QDate(2005, 1, 1) << false;
+        QTest::newRow("the day after") << QDate(2005, 1, 2) << true;
+        QTest::newRow("before") << QDate(2004, 6, 1) << false;
+    }
+    void upgradeNoticeFromItsDate() {
+        QFETCH(QDate, today);
+        QFETCH(bool, shown);
+        TestSupport::ScopedClock clock(QDateTime(today, QTime(12, 0)));
+        start();
+        QCOMPARE(modalsShown().contains(QStringLiteral("TfrmUpgrade")), shown);
+    }
+
+    void startTakesInTheCommandLineFileAndTheInbox() {
+        QDir().mkpath(home(QStringLiteral("In")));
+        QTemporaryDir attachments;
+        const QString argument = writeCheck(attachments.path(), kSent, sampleEditor(201));
+        writeCheck(home(QStringLiteral("In")), kSent.addSecs(1), sampleEditor(202));
+        CheckEditorValues other = sampleEditor(203);
+        other.email = QStringLiteral("someone.else@example.com");
+        const QString foreign = writeCheck(home(QStringLiteral("In")), kSent.addSecs(2), other);
+        const QString shortFile =
+            home(QStringLiteral("In/$$$ Drafton Check from A 20261212.103003000.$$$"));
+        QFile f(shortFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(100, 'x'));
+        f.close();
+
+        start(argument);
+
+        QCOMPARE(errorsShown(), QStringList({CheckIntake::AddressMismatchMessage,
+                                             CheckIntake::UnableToOpenMessage}));
+        QVERIFY(QFile::exists(foreign));
+        QVERIFY(QFile::exists(shortFile));
+        QVERIFY(!QFile::exists(argument));
+        QCOMPARE(FindFiles(home(QStringLiteral("Done")), QStringLiteral("*.$$$")).size(), 2);
+        QCOMPARE(columnValues(database(), QStringLiteral("CheckNumber")),
+                 QStringList({QStringLiteral("201"), QStringLiteral("202")}));
+        // The browser starts on the first check.
+        QCOMPARE(label("lblShowCheckN")->text(), QStringLiteral("Showing check 1 of 2"));
+        QCOMPARE(label("dbCheckNumber")->text(), QStringLiteral("201"));
+        QCOMPARE(label("dbPayeeName")->text(), QStringLiteral("Bob Payee"));
+        QCOMPARE(label("dbCheckAmount")->text(), QStringLiteral("$12.50"));
+        QCOMPARE(label("dbAmountText")->text(), QStringLiteral("Twelve and 050/100 Dollars"));
+        QCOMPARE(label("dbCheckDate")->text(), QStringLiteral("12/10/26"));
+    }
+
+    void argumentThatIsNoCheckFileIsIgnored() {
+        QTemporaryDir other;
+        const QString text = other.filePath(QStringLiteral("notes.txt"));
+        QFile f(text);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        start(text);
+        QVERIFY(errorsShown().isEmpty());
+        QVERIFY(QFile::exists(text));
+    }
+
+    void onScreenCheckShowsTheRow() {
+        AccountValues account = sampleAccount();
+        account.AccountName2.clear();
+        account.AccountAddress2.clear();
+        inbox(1, account);
+        start();
+        QCOMPARE(findChild<QPlainTextEdit>("memoAccount")->toPlainText(),
+                 QStringLiteral("Ada Payer\n1 Main Street\nSpringfield, IL 62701"));
+        QCOMPARE(
+            findChild<QPlainTextEdit>("memoBankInfo")->toPlainText(),
+            QStringLiteral("First Bank\n2 Bank Road\nDowntown\nSpringfield, IL 62702\n555-0200"));
+        QCOMPARE(label("dbBankNum1")->text(), QStringLiteral("12-3456"));
+        QCOMPARE(label("dbBankNUm2")->text(), QStringLiteral("7890"));
+        QCOMPARE(label("dbCheckMemo1")->text(), QStringLiteral("Rent"));
+        QCOMPARE(label("dbSignature")->text(), QStringLiteral("Ada Payer"));
+        // Without a picture the payer's name stands on the signature line in script.
+        QVERIFY(label("dbSignature")->isVisibleTo(m_main.get()));
+        QVERIFY(!label("imgSignature")->isVisibleTo(m_main.get()));
+    }
+
+    void signaturePictureReplacesTheScript() {
+        AccountValues account = sampleAccount();
+        account.SignatureGraphic = bitmap(200, 50);
+        inbox(1, account);
+        start();
+        QVERIFY(label("imgSignature")->isVisibleTo(m_main.get()));
+        QVERIFY(!label("dbSignature")->isVisibleTo(m_main.get()));
+        QCOMPARE(label("imgSignature")->pixmap().size(), QSize(200, 50));
+    }
+
+    void micrSymbolsAreAddedOnce() {
+        inbox(2);
+        start();
+        for (int i = 0; i < 3; ++i) {
+            click("lblNext");
+            click("lblPrev");
+        }
+        QCOMPARE(micr("dbLblCheckNumber"),
+                 QStringLiteral("C%1C").arg(label("dbCheckNumber")->text()));
+        QCOMPARE(micr("dblblRouteCode"), QStringLiteral("A123456780A"));
+        QCOMPARE(micr("dblblAccountNumber"), QStringLiteral("000123456C"));
+    }
+
+    void browserPositionWithTheBoxOnAndOff() {
+        // Four checks printed, then a fifth arrives.
+        inbox(4);
+        start();
+        click(button("btnPrintCheck"));
+        m_main.reset();
+        writeCheck(home(QStringLiteral("In")), kSent.addSecs(100), sampleEditor(105));
+        start();
+
+        QCOMPARE(label("lblShowCheckN")->text(), QStringLiteral("Showing check 1 of 1"));
+        QCOMPARE(label("dbCheckNumber")->text(), QStringLiteral("105"));
+        QVERIFY(button("btnPrintCheck")->isEnabled());
+        click("lblNext");
+        click("lblLast");
+        QCOMPARE(label("dbCheckNumber")->text(), QStringLiteral("105"));
+
+        findChild<QCheckBox>("chkShowOnlyUnprinted")->setChecked(false);
+        click("lblFirst");
+        QStringList seen{label("dbCheckNumber")->text()};
+        QVERIFY(!button("btnPrintCheck")->isEnabled());
+        for (int i = 0; i < 5; ++i) {
+            click("lblNext");
+            seen << label("dbCheckNumber")->text();
+            QCOMPARE(label("lblShowCheckN")->text(), QStringLiteral("Showing check 1 of 1"));
+        }
+        // The inbox is taken in directory order; the last Next stays on the last row.
+        QCOMPARE(seen.at(4), seen.at(5));
+        seen.removeLast();
+        seen.sort();
+        QCOMPARE(seen, QStringList({"101", "102", "103", "104", "105"}));
+        QVERIFY(button("btnPrintCheck")->isEnabled());
+        click("lblPrev");
+        QVERIFY(!button("btnPrintCheck")->isEnabled());
+
+        findChild<QCheckBox>("chkShowOnlyUnprinted")->setChecked(true);
+        QCOMPARE(label("dbCheckNumber")->text(), QStringLiteral("105"));
+        QCOMPARE(label("lblShowCheckN")->text(), QStringLiteral("Showing check 1 of 1"));
+    }
+
+    void printMarksEveryUnprintedCheck() {
+        inbox(3);
+        start();
+        QCOMPARE(label("lblShowCheckN")->text(), QStringLiteral("Showing check 1 of 3"));
+        click(button("btnPrintCheck"));
+
+        QVERIFY(errorsShown().isEmpty());
+        QCOMPARE(pdfs().size(), 3);
+        QCOMPARE(columnValues(database(), QStringLiteral("Disposition")),
+                 QStringList({"1", "1", "1"}));
+        const QString stamp = kNow.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+        for (const QString& s : columnValues(database(), QStringLiteral("DispositionTimestamp")))
+            QVERIFY2(s.startsWith(stamp.left(19)), qPrintable(s));
+        QCOMPARE(m_main->printedCount(), 3);
+        QVERIFY(button("btnEndorse")->isEnabled());
+        QCOMPARE(label("lblShowCheckN")->text(), QStringLiteral("Showing check 0 of 0"));
+
+        // Nothing is left to print: no page, and nothing to endorse.
+        click(button("btnPrintCheck"));
+        QCOMPARE(pdfs().size(), 3);
+        QCOMPARE(m_main->printedCount(), 0);
+        QVERIFY(!button("btnEndorse")->isEnabled());
+    }
+
+    void endorsementFollowsTheLastPrintRun() {
+        inbox(3);
+        start();
+        click(button("btnPrintCheck"));
+        QCOMPARE(pdfs().size(), 3);
+
+        m_answer = QStringLiteral("cancel");
+        click(button("btnEndorse"));
+        QCOMPARE(pdfs().size(), 3);
+        QCOMPARE(m_shown.last().kind, Dialogs::Shown::Kind::Question);
+        QCOMPARE(m_shown.last().icon, Dialogs::Icon::Information);
+        QCOMPARE(m_shown.last().text, kEndorseQuestion);
+
+        m_answer = QStringLiteral("ok");
+        click(button("btnEndorse"));
+        QCOMPARE(pdfs().size(), 6);
+        click(button("btnEndorse"));
+        QCOMPARE(pdfs().size(), 9);
+        QCOMPARE(pdfs().filter(QStringLiteral("endorsement")).size(), 6);
+        QVERIFY(button("btnEndorse")->isEnabled());
+    }
+
+    void emptyStoreShowsAnEmptyCheck() {
+        start();
+        click(button("btnPrintCheck"));
+        QVERIFY(pdfs().isEmpty());
+        QVERIFY(!button("btnEndorse")->isEnabled());
+        QCOMPARE(label("dbPayeeName")->text(), QString());
+        click("lblNext");
+        QCOMPARE(label("lblShowCheckN")->text(), QStringLiteral("Showing check 0 of 0"));
+    }
+
+    void closingByThePictureSavesTheSettings() {
+        start();
+        m_main->settings().Domain = QStringLiteral("example.org");
+        QTest::mouseClick(findChild<ClickLabel>("imgClose"), Qt::LeftButton);
+        QVERIFY(!m_main->isVisible());
+        QCOMPARE(readSettings(settingsFile()).Domain.text(), QStringLiteral("example.org"));
+    }
+
+    void closingByExitSavesTheSettings() {
+        start();
+        m_main->settings().Domain = QStringLiteral("exit.example.org");
+        click(button("btnExit"));
+        QCOMPARE(readSettings(settingsFile()).Domain.text(), QStringLiteral("exit.example.org"));
+    }
+
+    void settingsWindowEditsTheMailAccount() {
+        start();
+        auto* settings = m_main->findChild<TfrmCashelSettings*>();
+        QVERIFY(settings);
+        QVERIFY(!settings->isVisible());
+        m_main->findChild<QAction*>(QStringLiteral("mnuMailSettings"))->trigger();
+        QVERIFY(settings->isVisible());
+        QVERIFY(!settings->isModal());
+        QCOMPARE(settings->windowTitle(), QStringLiteral("Settings"));
+        QCOMPARE(edit(settings, "edtEmailAddress")->text(), kRecipient);
+        QCOMPARE(edit(settings, "edtUserID")->text(), QStringLiteral("Drafton"));
+        QCOMPARE(spin(settings, "edtPOP3Port")->value(), 110);
+        QCOMPARE(spin(settings, "edtEmailFrequency")->value(), 5);
+
+        edit(settings, "edtSMTP")->setText(QString(70, QLatin1Char('s')));
+        edit(settings, "edtPOP3")->setText(QStringLiteral("pop.example.org"));
+        edit(settings, "edtPassword")->setText(QStringLiteral("secret"));
+        spin(settings, "edtPOP3Port")->setValue(995);
+        spin(settings, "edtSMTPPort")->setValue(587);
+        spin(settings, "edtEmailFrequency")->setValue(15);
+        auto* security = settings->findChild<QComboBox*>(QStringLiteral("cmbPOP3Security"));
+        security->setCurrentIndex(security->findData(QStringLiteral("tls")));
+        settings->findChild<QCheckBox*>(QStringLiteral("chkAuthenticate"))->setChecked(true);
+        click(settings->findChild<QPushButton*>(QStringLiteral("btnSave")));
+
+        QVERIFY(!settings->isVisible());
+        const TSettingsRecord s = readSettings(settingsFile());
+        QCOMPARE(s.SMTP.text(), QString(50, QLatin1Char('s')));
+        QCOMPARE(s.POP3.text(), QStringLiteral("pop.example.org"));
+        QCOMPARE(s.Password.text(), QStringLiteral("secret"));
+        QCOMPARE(s.POP3Port, 995);
+        QCOMPARE(s.SMTPPort, 587);
+        QCOMPARE(s.Frequency, 15);
+        QCOMPARE(s.POP3Security.text(), QStringLiteral("tls"));
+        QVERIFY(s.Authenticate);
+
+        // Cancel keeps what is stored; the next opening shows it again.
+        m_main->findChild<QAction*>(QStringLiteral("mnuMailSettings"))->trigger();
+        QCOMPARE(edit(settings, "edtSMTP")->text(), QString(50, QLatin1Char('s')));
+        edit(settings, "edtPOP3")->setText(QStringLiteral("other.example.org"));
+        click(settings->findChild<QPushButton*>(QStringLiteral("Cancel")));
+        QCOMPARE(readSettings(settingsFile()).POP3.text(), QStringLiteral("pop.example.org"));
+    }
+
+    void otherMenuEntriesDoNothing() {
+        start();
+        const int before = m_shown.size();
+        for (const char* name : {"mnuPrintSettings", "mnuBankSettings"})
+            m_main->findChild<QAction*>(QLatin1String(name))->trigger();
+        click(button("btnHelp"));
+        QCOMPARE(m_shown.size(), before);
+        QVERIFY(m_main->isVisible());
+    }
+
+private:
+    void start(const QString& argument = {}) {
+        m_main = std::make_unique<TfrmCashelMain>(argument);
+        m_main->show();
+    }
+    // Writes `count` checks numbered from 101 into the inbox.
+    void inbox(int count, const AccountValues& account = sampleAccount()) {
+        QDir().mkpath(home(QStringLiteral("In")));
+        for (int i = 0; i < count; ++i)
+            writeCheck(home(QStringLiteral("In")), kSent.addSecs(i), sampleEditor(101 + i),
+                       account);
+    }
+
+    QString home(const QString& name) const { return m_home->filePath(name); }
+    QString settingsFile() const { return home(QStringLiteral("settings.reg")); }
+    QString pdfDir() const { return home(QStringLiteral("pdf")); }
+    QString database() const { return home(QStringLiteral("Drafton.sqlite")); }
+    QStringList pdfs() const { return QDir(pdfDir()).entryList({QStringLiteral("*.pdf")}); }
+
+    template <typename W>
+    W* findChild(const char* name) const {
+        W* w = m_main->findChild<W*>(QLatin1String(name));
+        if (!w)
+            qFatal("no child %s", name);
+        return w;
+    }
+    QLabel* label(const char* name) const { return findChild<QLabel>(name); }
+    QPushButton* button(const char* name) const { return findChild<QPushButton>(name); }
+    QString micr(const char* name) const { return findChild<MicrText>(name)->text(); }
+    static QLineEdit* edit(QWidget* w, const char* name) {
+        return w->findChild<QLineEdit*>(QLatin1String(name));
+    }
+    static QSpinBox* spin(QWidget* w, const char* name) {
+        return w->findChild<QSpinBox*>(QLatin1String(name));
+    }
+    void click(const char* labelName) {
+        QTest::mouseClick(findChild<ClickLabel>(labelName), Qt::LeftButton);
+    }
+    static void click(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+    QStringList errorsShown() const {
+        QStringList out;
+        for (const Dialogs::Shown& s : m_shown)
+            if (s.kind == Dialogs::Shown::Kind::Message && s.icon == Dialogs::Icon::Error)
+                out << s.text;
+        return out;
+    }
+    QStringList modalsShown() const {
+        QStringList out;
+        for (const Dialogs::Shown& s : m_shown)
+            if (s.kind == Dialogs::Shown::Kind::Modal)
+                out << s.text;
+        return out;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<TestSupport::ScopedLocale> m_locale;
+    std::unique_ptr<TestSupport::ScopedClock> m_clock;
+    std::unique_ptr<TfrmCashelMain> m_main;
+    QList<Dialogs::Shown> m_shown;
+    QString m_answer;
+};
+
+QTEST_MAIN(TestCashelWindow)
+#include "tst_cashel_window.moc"

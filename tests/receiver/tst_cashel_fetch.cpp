@@ -1,6 +1,372 @@
+#include "CashelTestSupport.h"
+#include "CheckIntake.h"
+#include "Dialogs.h"
+#include "MailFetch.h"
+#include "TestSupport.h"
+#include "TfrmCashelMain.h"
+#include "core/Error.h"
+#include "mail/MailMessage.h"
+#include "mail/SmtpClient.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
-class T : public QObject {
+#include <unistd.h>
+
+using namespace CashelTest;
+
+namespace {
+const QDateTime kSent(QDate(2026, 12, 12), QTime(10, 30, 0, 0));
+
+QString env(const char* name) {
+    return qEnvironmentVariable(name);
+}
+
+// Composes a message with Python's email package: its own boundary, quoting and RFC 2231
+// parameters. Attachments are given as (file, name, how) with how one of "quoted" (quoted
+// filename in Content-Disposition), "rfc2231" (filename*=utf-8''...), "ctname" (only the
+// Content-Type name parameter).
+const char* const kComposer = R"PY(
+import sys
+from email import encoders
+from email.mime.base import MIMEBase
+from email.mime.multipart import MIMEMultipart
+from email.mime.text import MIMEText
+subject, boundary, *rest = sys.argv[1:]
+msg = MIMEMultipart(boundary=boundary)
+msg['From'] = '"Payer, Ada" <ada@example.com>'
+msg['To'] = 'payee@norvane.example'
+msg['Subject'] = subject
+msg.attach(MIMEText('Your check is attached.\n'))
+for i in range(0, len(rest), 3):
+    path, name, how = rest[i:i + 3]
+    part = MIMEBase('application', 'octet-stream')
+    part.set_payload(open(path, 'rb').read())
+    encoders.encode_base64(part)
+    if how == 'rfc2231':
+        part.add_header('Content-Disposition', 'attachment', filename=('utf-8', '', name))
+    elif how == 'ctname':
+        part.set_param('name', name)
+    else:
+        part.add_header('Content-Disposition', 'attachment', filename=name)
+    msg.attach(part)
+sys.stdout.buffer.write(msg.as_bytes())
+)PY";
+
+QByteArray compose(const QString& subject, const QStringList& attachments = {},
+                   const QString& boundary = QStringLiteral("----=_Part_7_42.1702")) {
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 QStringList{QStringLiteral("-c"), QLatin1String(kComposer), subject, boundary} +
+                     attachments);
+    python.waitForFinished(30000);
+    return python.readAllStandardOutput();
+}
+
+// The writer's own message: our MIME writer, attachment type "application/$$$".
+QByteArray writerMessage(const QString& subject, const QString& file) {
+    MailMessage m;
+    m.from = MailAddress(QStringLiteral("ada@example.com"), QStringLiteral("Ada Payer"));
+    m.to = {MailAddress(QStringLiteral("payee@norvane.example"))};
+    m.subject = subject;
+    m.body = {QStringLiteral("A check for you.")};
+    m.parts.append(MailPart::attachmentFromFile(file, QStringLiteral("application/$$$")));
+    return m.toWire();
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Puts a message into a maildir as a delivery agent does: written in tmp/, renamed into new/.
+void plant(const QString& maildir, QByteArray message) {
+    message.replace("\r\n", "\n");
+    // Maildir names start with the delivery time, so the mailbox keeps the planting order.
+    static int counter = 0;
+    const QString name = QStringLiteral("%1.M%2P%3.cashel")
+                             .arg(QDateTime::currentSecsSinceEpoch())
+                             .arg(++counter, 6, 10, QLatin1Char('0'))
+                             .arg(QCoreApplication::applicationPid());
+    const QString tmp = maildir + QStringLiteral("/tmp/") + name;
+    QFile f(tmp);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(message);
+    f.close();
+    QVERIFY(::chown(QFile::encodeName(tmp).constData(), 65534, 65534) == 0);
+    QVERIFY(QFile::rename(tmp, maildir + QStringLiteral("/new/") + name));
+}
+
+void emptyMaildir(const QString& maildir) {
+    for (const char* sub : {"new", "cur", "tmp"}) {
+        QDir d(maildir + QLatin1Char('/') + QLatin1String(sub));
+        for (const QString& f : d.entryList(QDir::Files))
+            d.remove(f);
+    }
+}
+
+Pop3Account account(const char* box) {
+    const QString b = QString::fromLatin1(box).toUpper();
+    Pop3Account a;
+    a.host = env("NORVANE_TEST_HOST");
+    a.port = quint16(env("NORVANE_TEST_POP3_PORT").toUInt());
+    a.userName = qEnvironmentVariable(qPrintable(QStringLiteral("NORVANE_TEST_%1_USER").arg(b)));
+    a.password =
+        qEnvironmentVariable(qPrintable(QStringLiteral("NORVANE_TEST_%1_PASSWORD").arg(b)));
+    a.timeoutMs = 10000;
+    return a;
+}
+
+QString maildir(const char* box) {
+    return qEnvironmentVariable(qPrintable(
+        QStringLiteral("NORVANE_TEST_%1_MAILDIR").arg(QString::fromLatin1(box).toUpper())));
+}
+} // namespace
+
+// "Check Mail" against the real POP3 server that ./test starts (scripts/test-servers.sh).
+// The mailboxes box5 (fetch) and box6 (window) belong to these tests.
+class TestCashelFetch : public QObject {
     Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        if (env("NORVANE_TEST_HOST").isEmpty())
+            QSKIP("no test mail servers (run ./test)");
+    }
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QDir(m_dir->path()).mkpath(QStringLiteral("In"));
+        QDir(m_dir->path()).mkpath(QStringLiteral("out"));
+        emptyMaildir(maildir("box5"));
+        emptyMaildir(maildir("box6"));
+        m_locale = std::make_unique<TestSupport::ScopedLocale>(QStringLiteral("en_US"));
+    }
+    void cleanup() {
+        m_locale.reset();
+        m_dir.reset();
+    }
+
+    void emptyMailboxFetchesNothing() {
+        MailFetch fetch;
+        QStringList opened;
+        QCOMPARE(fetch.FetchMail(account("box5"), in(), [&](const QString& p) { opened << p; }), 0);
+        QVERIFY(opened.isEmpty());
+    }
+
+    void fetchSavesAndOpensTheAttachmentsOfMatchingMessages() {
+        const QString a = writeCheck(out(), kSent.addSecs(1), sampleEditor(301));
+        const QString b = writeCheck(out(), kSent.addSecs(2), sampleEditor(302));
+        const QString c = writeCheck(out(), kSent.addSecs(3), sampleEditor(303));
+        const QString d = writeCheck(out(), kSent.addSecs(4), sampleEditor(304));
+        const QString e = writeCheck(out(), kSent.addSecs(5), sampleEditor(305));
+        const QString f = writeCheck(out(), kSent.addSecs(6), sampleEditor(306));
+        const auto name = [](const QString& path) { return QFileInfo(path).fileName(); };
+
+        plant(maildir("box5"), writerMessage(QStringLiteral("Drafton Check from Ada Payer"), a));
+        plant(maildir("box5"),
+              compose(QStringLiteral("Fwd: Drafton check"), {b, name(b), QStringLiteral("rfc2231")},
+                      QStringLiteral("=-=-=other boundary=-=-=")));
+        plant(maildir("box5"), compose(QStringLiteral("a drafton check, lower case"),
+                                       {c, name(c), QStringLiteral("quoted")}));
+        plant(maildir("box5"), compose(QStringLiteral("Drafton: nothing attached")));
+        plant(maildir("box5"),
+              compose(QStringLiteral("Drafton"), {d, name(d), QStringLiteral("ctname"), e, name(e),
+                                                  QStringLiteral("quoted")}));
+        plant(maildir("box5"),
+              compose(QStringLiteral("Drafton names"),
+                      {f, QStringLiteral("../../escape.$$$"), QStringLiteral("quoted"), f,
+                       QStringLiteral(".."), QStringLiteral("quoted")}));
+
+        MailFetch fetch;
+        QStringList opened;
+        const int matched =
+            fetch.FetchMail(account("box5"), in(), [&](const QString& p) { opened << p; });
+
+        QCOMPARE(matched, 5);
+        QCOMPARE(opened, QStringList({in(name(a)), in(name(b)), in(name(d)), in(name(e)),
+                                      in(QStringLiteral("escape.$$$"))}));
+        for (const QString& original : {a, b, d, e})
+            QCOMPARE(fileBytes(in(name(original))), fileBytes(original));
+        QCOMPARE(fileBytes(in(QStringLiteral("escape.$$$"))), fileBytes(f));
+        QVERIFY(!QFile::exists(in(name(c))));
+        // Nothing lands outside In/.
+        QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("escape.$$$"))));
+        QVERIFY(
+            !QFile::exists(QDir(m_dir->path()).absoluteFilePath(QStringLiteral("../escape.$$$"))));
+        QCOMPARE(QDir(in()).entryList(QDir::Files).size(), 5);
+
+        // Messages stay on the server: the same fetch again finds them again.
+        opened.clear();
+        QCOMPARE(fetch.FetchMail(account("box5"), in(), [&](const QString& p) { opened << p; }), 5);
+        QCOMPARE(opened.size(), 5);
+    }
+
+    void existingFileIsReplaced() {
+        const QString a = writeCheck(out(), kSent, sampleEditor(311));
+        const QString target = in(QFileInfo(a).fileName());
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an older file of the same name");
+        old.close();
+        plant(maildir("box5"), writerMessage(QStringLiteral("Drafton Check"), a));
+        MailFetch fetch;
+        fetch.FetchMail(account("box5"), in(), [](const QString&) {});
+        QCOMPARE(fileBytes(target), fileBytes(a));
+    }
+
+    void refusedLoginIsAnError() {
+        Pop3Account wrong = account("box5");
+        wrong.password = QStringLiteral("not-the-password");
+        MailFetch fetch;
+        QVERIFY_THROWS_EXCEPTION(Error, fetch.FetchMail(wrong, in(), [](const QString&) {}));
+    }
+
+    void refusedConnectionIsAnError() {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        Pop3Account nobody = account("box5");
+        nobody.port = port;
+        MailFetch fetch;
+        QVERIFY_THROWS_EXCEPTION(Error, fetch.FetchMail(nobody, in(), [](const QString&) {}));
+    }
+
+    void silentServerTimesOut() {
+        // Listening but never answering: the connection is made, the greeting never comes.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        Pop3Account a = account("box5");
+        a.port = silent.serverPort();
+        a.timeoutMs = 300;
+        MailFetch fetch;
+        QVERIFY_THROWS_EXCEPTION(Error, fetch.FetchMail(a, in(), [](const QString&) {}));
+    }
+
+    void checkMailStoresEachCheckOnce() {
+        const QTemporaryDir home;
+        qputenv("NORVANE_HOME", home.path().toLocal8Bit());
+        const QString settings = home.filePath(QStringLiteral("settings.reg"));
+        qputenv("NORVANE_SETTINGS_FILE", settings.toLocal8Bit());
+        writeSettings(settings, [](TSettingsRecord& s) {
+            const Pop3Account a = account("box6");
+            s.POP3 = a.host;
+            s.POP3Port = a.port;
+            s.UserID = a.userName;
+            s.Password = a.password;
+        });
+        QList<Dialogs::Shown> shown;
+        Dialogs::installHandler([&shown](const Dialogs::Shown& s) {
+            shown.append(s);
+            return QStringLiteral("ok");
+        });
+
+        const QString a = writeCheck(out(), kSent.addSecs(1), sampleEditor(401));
+        CheckEditorValues foreign = sampleEditor(402);
+        foreign.email = QStringLiteral("someone.else@example.com");
+        const QString b = writeCheck(out(), kSent.addSecs(2), foreign);
+        const QString c = writeCheck(out(), kSent.addSecs(3), sampleEditor(403));
+        plant(maildir("box6"), writerMessage(QStringLiteral("Drafton Check from Ada Payer"), a));
+        plant(maildir("box6"), compose(QStringLiteral("Drafton check"),
+                                       {b, QFileInfo(b).fileName(), QStringLiteral("rfc2231")}));
+        // One more through the real SMTP server, as the writer sends it.
+        sendBySmtp(writerMessage(QStringLiteral("Drafton Check from Ada Payer"), c));
+
+        {
+            TfrmCashelMain main;
+            main.show();
+            shown.clear();
+            auto* checkMail = main.findChild<QPushButton*>(QStringLiteral("btnGetMail"));
+            QCOMPARE(checkMail->toolTip(), QStringLiteral("Check your email for new checks"));
+            QTest::mouseClick(checkMail, Qt::LeftButton);
+
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown.first().text, CheckIntake::AddressMismatchMessage);
+            QCOMPARE(main.findChild<QLabel*>(QStringLiteral("lblShowCheckN"))->text(),
+                     QStringLiteral("Showing check 1 of 2"));
+            QVERIFY(QFile::exists(home.filePath(QStringLiteral("In/")) + QFileInfo(b).fileName()));
+            QCOMPARE(QDir(home.filePath(QStringLiteral("Done"))).entryList(QDir::Files).size(), 2);
+
+            // The mailbox keeps its messages; the next fetch stores nothing twice.
+            shown.clear();
+            QTest::mouseClick(checkMail, Qt::LeftButton);
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown.first().text, CheckIntake::AddressMismatchMessage);
+        }
+        QStringList numbers = columnValues(home.filePath(QStringLiteral("Drafton.sqlite")),
+                                           QStringLiteral("CheckNumber"));
+        numbers.sort();
+        QCOMPARE(numbers, QStringList({QStringLiteral("401"), QStringLiteral("403")}));
+        Dialogs::installHandler({});
+    }
+
+    void checkMailReportsAServerThatIsNotThere() {
+        const QTemporaryDir home;
+        qputenv("NORVANE_HOME", home.path().toLocal8Bit());
+        const QString settings = home.filePath(QStringLiteral("settings.reg"));
+        qputenv("NORVANE_SETTINGS_FILE", settings.toLocal8Bit());
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        writeSettings(settings, [port](TSettingsRecord& s) {
+            s.POP3 = QStringLiteral("127.0.0.1");
+            s.POP3Port = port;
+        });
+        QList<Dialogs::Shown> shown;
+        Dialogs::installHandler([&shown](const Dialogs::Shown& s) {
+            shown.append(s);
+            return QStringLiteral("ok");
+        });
+        {
+            TfrmCashelMain main;
+            main.show();
+            shown.clear();
+            QTest::mouseClick(main.findChild<QPushButton*>(QStringLiteral("btnGetMail")),
+                              Qt::LeftButton);
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown.first().icon, Dialogs::Icon::Error);
+            QVERIFY(!shown.first().text.isEmpty());
+            QVERIFY(!QGuiApplication::overrideCursor());
+        }
+        Dialogs::installHandler({});
+    }
+
+private:
+    QString in(const QString& name = {}) const {
+        return name.isEmpty() ? m_dir->filePath(QStringLiteral("In"))
+                              : m_dir->filePath(QStringLiteral("In/") + name);
+    }
+    QString out() const { return m_dir->filePath(QStringLiteral("out")); }
+
+    static void sendBySmtp(const QByteArray& message) {
+        const QString box = maildir("box6");
+        const int before = QDir(box + QStringLiteral("/new")).entryList(QDir::Files).size();
+        SmtpClient smtp;
+        smtp.setHost(env("NORVANE_TEST_HOST"));
+        smtp.setPort(quint16(env("NORVANE_TEST_SMTP_NOTLS_PORT").toUInt()));
+        smtp.setReadTimeout(10000);
+        smtp.Connect(10000);
+        smtp.SendRaw(QStringLiteral("ada@example.com"), {env("NORVANE_TEST_BOX6_ADDRESS")},
+                     message);
+        smtp.Disconnect();
+        const QDeadlineTimer deadline(20000);
+        while (QDir(box + QStringLiteral("/new")).entryList(QDir::Files).size() <= before &&
+               !deadline.hasExpired())
+            QThread::msleep(50);
+        QVERIFY(!deadline.hasExpired());
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestSupport::ScopedLocale> m_locale;
 };
-QTEST_MAIN(T)
+
+QTEST_MAIN(TestCashelFetch)
 #include "tst_cashel_fetch.moc"

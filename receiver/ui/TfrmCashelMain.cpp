@@ -8,6 +8,7 @@
 #include "ScreenParts.h"
 #include "TfrmCashelSettings.h"
 #include "TfrmUpgrade.h"
+#include "TfrmViewCheckRecv.h"
 #include "bankcodes/MicrLine.h"
 #include "core/Clock.h"
 #include "core/DataFolder.h"
@@ -121,6 +122,7 @@ TfrmCashelMain::TfrmCashelMain(const QString& argument, QWidget* parent)
     connect(m_data.get(), &TdataCashel::CheckRecvSourceDataChange, this,
             &TfrmCashelMain::CheckRecvSourceDataChange);
     m_frmSettings = new TfrmCashelSettings(*this);
+    m_frmViewCheckRecv = std::make_unique<TfrmViewCheckRecv>(*m_db, this);
     m_frmUpgrade = new TfrmUpgrade(this);
     CheckRecvSourceDataChange();
 

@@ -22,6 +22,7 @@ class MicrText;
 class ShrinkLabel;
 class TfrmCashelSettings;
 class TfrmUpgrade;
+class TfrmViewCheckRecv;
 
 // Cashel's main window: the on-screen check of the current received check, the browser, and
 // the commands "Check Mail", "Print" and "Endorsement". It owns the program's settings record,
@@ -75,6 +76,7 @@ private:
     std::unique_ptr<Database> m_db;
     std::unique_ptr<TdataCashel> m_data;
     std::unique_ptr<CheckIntake> m_intake;
+    std::unique_ptr<TfrmViewCheckRecv> m_frmViewCheckRecv; // its cursor goes before the database
     MailFetch m_fetch;
 
     TfrmCashelSettings* m_frmSettings = nullptr;

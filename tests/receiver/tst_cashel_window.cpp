@@ -5,19 +5,23 @@
 #include "TestSupport.h"
 #include "TfrmCashelMain.h"
 #include "TfrmCashelSettings.h"
+#include "TfrmViewCheckRecv.h"
 #include "core/Version.h"
 #include "record/CheckFile.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <memory>
 
@@ -236,6 +240,40 @@ private slots:
         QVERIFY(!button("btnEndorse")->isEnabled());
     }
 
+    void printGoesToTheDefaultPrinter() {
+        // The print server of ./test: a cups-pdf queue set as the default printer.
+        const QString out = qEnvironmentVariable("NORVANE_TEST_PDF_OUT");
+        if (qEnvironmentVariable("NORVANE_TEST_PRINTER").isEmpty() || out.isEmpty())
+            QSKIP("no test print server (run ./test)");
+        qunsetenv("NORVANE_PRINT_PDF_DIR");
+        const int number = 7000 + int(QCoreApplication::applicationPid() % 1000);
+        QDir().mkpath(home(QStringLiteral("In")));
+        writeCheck(home(QStringLiteral("In")), kSent, sampleEditor(number));
+        start();
+        click(button("btnPrintCheck"));
+        QVERIFY(errorsShown().isEmpty());
+        QCOMPARE(columnValues(database(), QStringLiteral("Disposition")), QStringList{"1"});
+
+        // cups-pdf names its file after the job.
+        const QString job = QStringLiteral("Cashel_check_%1").arg(number);
+        QString pdf;
+        const QDeadlineTimer deadline(30000);
+        while (pdf.isEmpty() && !deadline.hasExpired()) {
+            for (const QString& f : QDir(out).entryList({QStringLiteral("*.pdf")}))
+                if (f.contains(job))
+                    pdf = QDir(out).filePath(f);
+            QThread::msleep(100);
+        }
+        QVERIFY2(!pdf.isEmpty(), qPrintable(QDir(out).entryList().join(u' ')));
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        QVERIFY(info.waitForFinished(30000));
+        const QString text = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(text.contains(QStringLiteral("Pages:           1")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("612 x 792 pts (letter)")), qPrintable(text));
+        QFile::remove(pdf);
+    }
+
     void endorsementFollowsTheLastPrintRun() {
         inbox(3);
         start();
@@ -325,6 +363,25 @@ private slots:
         edit(settings, "edtPOP3")->setText(QStringLiteral("other.example.org"));
         click(settings->findChild<QPushButton*>(QStringLiteral("Cancel")));
         QCOMPARE(readSettings(settingsFile()).POP3.text(), QStringLiteral("pop.example.org"));
+    }
+
+    void recordViewShowsEveryColumn() {
+        inbox(2);
+        start();
+        auto* view = m_main->findChild<TfrmViewCheckRecv*>();
+        QVERIFY(view);
+        QVERIFY(!view->isVisible());
+        QCOMPARE(view->windowTitle(), QStringLiteral("CheckRecv Database"));
+        view->show();
+        auto* number = view->findChild<QLineEdit*>(QStringLiteral("CheckNumber"));
+        const QString first = number->text();
+        QVERIFY(first == QLatin1String("101") || first == QLatin1String("102"));
+        QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("navNext")), Qt::LeftButton);
+        QVERIFY(number->text() != first);
+        QCOMPARE(view->findChild<QLineEdit*>(QStringLiteral("Name"))->text(),
+                 QStringLiteral("Bob Payee"));
+        QVERIFY(!view->findChild<QLineEdit*>(QStringLiteral("SignatureGraphic")));
+        QVERIFY(view->findChild<QLabel*>(QStringLiteral("FrontPicture")));
     }
 
     void otherMenuEntriesDoNothing() {

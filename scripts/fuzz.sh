@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (ASan + UBSan) and runs them over their corpora.
 #   scripts/fuzz.sh smoke          every target over its corpus and the regression inputs (seconds)
-#   scripts/fuzz.sh run SECONDS    fuzz every target for SECONDS each, growing build-fuzz/corpus
+#   scripts/fuzz.sh run SECONDS [TARGET...]   fuzz each target (all by default) for SECONDS,
+#                                             growing build-fuzz/corpus/TARGET
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-smoke}
 seconds=${2:-600}
+shift $(( $# > 2 ? 2 : $# ))
+only=" $* "
 build=build-fuzz
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -19,14 +22,15 @@ status=0
 for bin in "$build"/fuzz/fuzz_*; do
   [ -f "$bin" ] && [ -x "$bin" ] || continue
   name=$(basename "$bin"); name=${name#fuzz_}
+  [ "$only" = "  " ] || [[ "$only" == *" $name "* ]] || continue
   seeds=fuzz/corpus/$name
   regress=tests/data/fuzz/$name
   inputs=("$seeds"); [ -d "$regress" ] && inputs+=("$regress")
   case "$mode" in
     smoke)
       echo "fuzz smoke: $name"
-      "$bin" -runs=2000 -max_len=70000 "${inputs[@]}" >"$build/fuzz-$name.log" 2>&1 \
-        || { cat "$build/fuzz-$name.log"; status=1; } ;;
+      "$bin" -runs=2000 -max_len=70000 "${inputs[@]}" >"$build/smoke-$name.log" 2>&1 \
+        || { cat "$build/smoke-$name.log"; status=1; } ;;
     run)
       work=$build/corpus/$name; mkdir -p "$work"
       echo "fuzzing $name for $seconds s"

@@ -208,6 +208,28 @@ private slots:
         QCOMPARE(opened.size(), 5);
     }
 
+    void fetchOverEachSecurityMode_data() {
+        QTest::addColumn<int>("security");
+        QTest::addColumn<QString>("portVariable");
+        QTest::newRow("none") << int(MailSecurity::None) << "NORVANE_TEST_POP3_PORT";
+        QTest::newRow("starttls") << int(MailSecurity::StartTls) << "NORVANE_TEST_POP3_PORT";
+        QTest::newRow("tls") << int(MailSecurity::Tls) << "NORVANE_TEST_POP3S_PORT";
+    }
+    void fetchOverEachSecurityMode() {
+        QFETCH(int, security);
+        QFETCH(QString, portVariable);
+        const QString a = writeCheck(out(), kSent, sampleEditor(321));
+        plant(maildir("box5"), writerMessage(QStringLiteral("Drafton Check"), a));
+        Pop3Account account5 = account("box5");
+        account5.security = MailSecurity(security);
+        account5.port = quint16(qEnvironmentVariable(qPrintable(portVariable)).toUInt());
+        account5.caCertificates = QSslCertificate::fromPath(env("NORVANE_TEST_CA"));
+        MailFetch fetch;
+        QStringList opened;
+        QCOMPARE(fetch.FetchMail(account5, in(), [&](const QString& p) { opened << p; }), 1);
+        QCOMPARE(opened, QStringList{in(QFileInfo(a).fileName())});
+    }
+
     void existingFileIsReplaced() {
         const QString a = writeCheck(out(), kSent, sampleEditor(311));
         const QString target = in(QFileInfo(a).fileName());
@@ -304,6 +326,44 @@ private slots:
                                            QStringLiteral("CheckNumber"));
         numbers.sort();
         QCOMPARE(numbers, QStringList({QStringLiteral("401"), QStringLiteral("403")}));
+        Dialogs::installHandler({});
+    }
+
+    void checkMailUsesTheStoredSecurityMode() {
+        // The test server's certificate is signed by a private CA the program does not trust:
+        // with "tls" stored, the fetch must fail on the certificate rather than fall back to a
+        // plain connection.
+        const QTemporaryDir home;
+        qputenv("NORVANE_HOME", home.path().toLocal8Bit());
+        const QString settings = home.filePath(QStringLiteral("settings.reg"));
+        qputenv("NORVANE_SETTINGS_FILE", settings.toLocal8Bit());
+        writeSettings(settings, [](TSettingsRecord& s) {
+            const Pop3Account a = account("box6");
+            s.POP3 = a.host;
+            s.POP3Port = qint32(env("NORVANE_TEST_POP3S_PORT").toUInt());
+            s.UserID = a.userName;
+            s.Password = a.password;
+            s.POP3Security = QStringLiteral("tls");
+        });
+        plant(maildir("box6"), writerMessage(QStringLiteral("Drafton Check"),
+                                             writeCheck(out(), kSent, sampleEditor(501))));
+        QList<Dialogs::Shown> shown;
+        Dialogs::installHandler([&shown](const Dialogs::Shown& s) {
+            shown.append(s);
+            return QStringLiteral("ok");
+        });
+        {
+            TfrmCashelMain main;
+            main.show();
+            shown.clear();
+            QTest::mouseClick(main.findChild<QPushButton*>(QStringLiteral("btnGetMail")),
+                              Qt::LeftButton);
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown.first().icon, Dialogs::Icon::Error);
+            QVERIFY2(shown.first().text.contains(QStringLiteral("certificate")),
+                     qPrintable(shown.first().text));
+            QVERIFY(QDir(home.filePath(QStringLiteral("In"))).isEmpty());
+        }
         Dialogs::installHandler({});
     }
 

@@ -154,6 +154,20 @@ private slots:
         QVERIFY(!label("imgSignature")->isVisibleTo(m_main.get()));
     }
 
+    void longAmountInWordsShrinksOnScreen() {
+        QDir().mkpath(home(QStringLiteral("In")));
+        writeCheck(home(QStringLiteral("In")), kSent, sampleEditor(101, 777777777.77));
+        start();
+        auto* words = findChild<ShrinkLabel>("dbAmountText");
+        QVERIFY(words->text().size() > 100);
+        QVERIFY(words->text().endsWith(QStringLiteral("077/100 Dollars")));
+        QVERIFY(words->drawnPixelSize() < 13);
+        QFont drawn = words->font();
+        drawn.setPixelSize(int(words->drawnPixelSize()));
+        QVERIFY(QFontMetrics(drawn).horizontalAdvance(words->text()) <=
+                words->contentsRect().width());
+    }
+
     void signaturePictureReplacesTheScript() {
         AccountValues account = sampleAccount();
         account.SignatureGraphic = bitmap(200, 50);

@@ -33,7 +33,7 @@ for bin in "$build"/fuzz/fuzz_*; do
       "$bin" -max_total_time="$seconds" -max_len=70000 -print_final_stats=1 \
         -artifact_prefix="$build/crash-$name-" "$work" "${inputs[@]}" \
         >"$build/fuzz-$name.log" 2>&1 || status=1
-      grep -E 'stat::number_of_executed_units|cov:|ERROR' "$build/fuzz-$name.log" | tail -3 ;;
+      grep -aE 'stat::number_of_executed_units|cov:|ERROR' "$build/fuzz-$name.log" | tail -3 ;;
     *) echo "usage: scripts/fuzz.sh smoke | run SECONDS" >&2; exit 2 ;;
   esac
 done

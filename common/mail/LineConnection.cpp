@@ -1,0 +1,198 @@
+#include "mail/LineConnection.h"
+
+#include "core/Error.h"
+
+#include <QDeadlineTimer>
+#include <QSslConfiguration>
+#include <QSslSocket>
+
+namespace {
+QString secondsText(int ms) {
+    return QString::number((ms + 999) / 1000);
+}
+} // namespace
+
+LineConnection::LineConnection(const QString& protocol) : m_protocol(protocol) {}
+
+LineConnection::~LineConnection() {
+    close();
+}
+
+QString LineConnection::address() const {
+    return QStringLiteral("%1:%2").arg(m_host).arg(m_port);
+}
+
+QString LineConnection::serverName() const {
+    return QStringLiteral("%1 server %2").arg(m_protocol, address());
+}
+
+QSslSocket& LineConnection::socket() {
+    if (!m_socket)
+        throw Error(QStringLiteral("Not connected to the %1 server.").arg(m_protocol));
+    return *m_socket;
+}
+
+bool LineConnection::isOpen() const {
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+bool LineConnection::isEncrypted() const {
+    return m_socket && m_socket->isEncrypted();
+}
+
+void LineConnection::open(const QString& host, quint16 port, bool implicitTls,
+                          int connectTimeoutMs) {
+    close();
+    m_host = host;
+    m_port = port;
+    m_buffer.clear();
+    m_pos = m_scan = 0;
+    const int timeoutMs = connectTimeoutMs > 0 ? connectTimeoutMs : m_timeoutMs;
+
+    m_socket = std::make_unique<QSslSocket>();
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    if (!m_caCertificates.isEmpty())
+        config.setCaCertificates(QSslConfiguration::systemCaCertificates() + m_caCertificates);
+    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    m_socket->setSslConfiguration(config);
+
+    if (implicitTls) {
+        if (!QSslSocket::supportsSsl())
+            throw Error(QStringLiteral("TLS is not available on this computer."));
+        m_socket->connectToHostEncrypted(host, port);
+        if (!m_socket->waitForEncrypted(timeoutMs))
+            failSocket(QStringLiteral("connecting"));
+    } else {
+        m_socket->connectToHost(host, port);
+        if (!m_socket->waitForConnected(timeoutMs))
+            failSocket(QStringLiteral("connecting"));
+    }
+}
+
+void LineConnection::startTls() {
+    QSslSocket& s = socket();
+    if (!QSslSocket::supportsSsl())
+        throw Error(QStringLiteral("TLS is not available on this computer."));
+    // Anything the server sent before the handshake would be a plain-text injection.
+    if (m_pos < m_buffer.size() || s.bytesAvailable() > 0)
+        throw Error(QStringLiteral("The %1 sent data before the TLS handshake.").arg(serverName()));
+    s.startClientEncryption();
+    if (!s.waitForEncrypted(m_timeoutMs))
+        failSocket(QStringLiteral("starting TLS"));
+}
+
+void LineConnection::close() noexcept {
+    if (!m_socket)
+        return;
+    m_socket->abort();
+    m_socket.reset();
+    m_buffer.clear();
+    m_pos = m_scan = 0;
+}
+
+void LineConnection::closeAfter(const QByteArray& lastLine) noexcept {
+    if (isOpen()) {
+        try {
+            m_socket->write(lastLine + "\r\n");
+            m_socket->flush();
+            // Short: the reply to QUIT does not matter, a stuck peer must not hold us.
+            m_socket->waitForBytesWritten(qMin(m_timeoutMs, 2000));
+            m_socket->disconnectFromHost();
+        } catch (...) {
+        }
+    }
+    close();
+}
+
+void LineConnection::failSocket(const QString& during) {
+    QString text;
+    QSslSocket* s = m_socket.get();
+    const auto error = s ? s->error() : QAbstractSocket::UnknownSocketError;
+    if (s && !s->sslHandshakeErrors().isEmpty()) {
+        QStringList reasons;
+        for (const QSslError& e : s->sslHandshakeErrors())
+            reasons << e.errorString();
+        reasons.removeDuplicates();
+        text = QStringLiteral("The secure connection to the %1 was refused: %2")
+                   .arg(serverName(), reasons.join(QStringLiteral("; ")));
+    } else if (error == QAbstractSocket::SocketTimeoutError) {
+        text = QStringLiteral("The %1 did not answer within %2 seconds (%3).")
+                   .arg(serverName(), secondsText(m_timeoutMs), during);
+    } else if (error == QAbstractSocket::RemoteHostClosedError ||
+               (s && s->state() == QAbstractSocket::UnconnectedState &&
+                during != QLatin1String("connecting"))) {
+        text = QStringLiteral("The %1 closed the connection.").arg(serverName());
+    } else if (during == QLatin1String("connecting")) {
+        text = QStringLiteral("Cannot connect to the %1: %2")
+                   .arg(serverName(), s ? s->errorString() : QStringLiteral("no socket"));
+    } else {
+        text = QStringLiteral("Cannot talk to the %1 (%2): %3")
+                   .arg(serverName(), during, s ? s->errorString() : QStringLiteral("no socket"));
+    }
+    close();
+    throw Error(text);
+}
+
+void LineConnection::write(const QByteArray& data) {
+    QSslSocket& s = socket();
+    if (s.state() != QAbstractSocket::ConnectedState)
+        failSocket(QStringLiteral("writing"));
+    if (s.write(data) != data.size())
+        failSocket(QStringLiteral("writing"));
+    while (s.bytesToWrite() > 0 || s.encryptedBytesToWrite() > 0) {
+        if (!s.waitForBytesWritten(m_timeoutMs))
+            failSocket(QStringLiteral("writing"));
+    }
+}
+
+void LineConnection::waitForData() {
+    QSslSocket& s = socket();
+    const QDeadlineTimer deadline(m_timeoutMs);
+    while (s.bytesAvailable() == 0) {
+        if (s.state() != QAbstractSocket::ConnectedState)
+            failSocket(QStringLiteral("reading"));
+        const int left = int(deadline.remainingTime());
+        // A TLS record may arrive without plain data (a session ticket): keep waiting.
+        if (left <= 0 || !s.waitForReadyRead(left)) {
+            if (s.bytesAvailable() > 0)
+                break;
+            if (left <= 0 || s.error() == QAbstractSocket::SocketTimeoutError) {
+                const QString text = QStringLiteral("The %1 did not answer within %2 seconds.")
+                                         .arg(serverName(), secondsText(m_timeoutMs));
+                close();
+                throw Error(text);
+            }
+            failSocket(QStringLiteral("reading"));
+        }
+    }
+    // Drop the consumed front now and then, so the buffer stays linear in the data read.
+    if (m_pos > 0 && m_pos >= m_buffer.size() / 2) {
+        m_buffer.remove(0, m_pos);
+        m_scan -= m_pos;
+        m_pos = 0;
+    }
+    m_buffer.append(s.readAll());
+}
+
+QByteArray LineConnection::readLine() {
+    for (;;) {
+        const qsizetype end = m_buffer.indexOf('\n', m_scan);
+        if (end >= 0) {
+            qsizetype length = end - m_pos;
+            if (length > 0 && m_buffer.at(end - 1) == '\r')
+                --length;
+            QByteArray line = m_buffer.mid(m_pos, length);
+            m_pos = m_scan = end + 1;
+            return line;
+        }
+        m_scan = m_buffer.size();
+        if (m_buffer.size() - m_pos > kMaxLineLength) {
+            const QString text = QStringLiteral("The %1 sent a line longer than %2 bytes.")
+                                     .arg(serverName())
+                                     .arg(kMaxLineLength);
+            close();
+            throw Error(text);
+        }
+        waitForData();
+    }
+}

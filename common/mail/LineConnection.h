@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+#include <memory>
+
+class QSslSocket;
+
+// A blocking, line-oriented TCP or TLS connection to a mail server. Every wait is bounded by the
+// read time-out, so it runs on any thread without an event loop. Failures are errors that name
+// the server ("SMTP server 127.0.0.1:25").
+class LineConnection {
+public:
+    static constexpr int kDefaultTimeoutMs = 60000;
+    // Longer lines are refused rather than buffered without end.
+    static constexpr qsizetype kMaxLineLength = 16 * 1024 * 1024;
+
+    explicit LineConnection(const QString& protocol);
+    ~LineConnection();
+    LineConnection(const LineConnection&) = delete;
+    LineConnection& operator=(const LineConnection&) = delete;
+
+    // Values of 0 or less mean the default: a silent server must never hold the caller forever.
+    void setTimeout(int ms) { m_timeoutMs = ms > 0 ? ms : kDefaultTimeoutMs; }
+    int timeout() const { return m_timeoutMs; }
+    // Extra trusted roots on top of the system's store (a private CA, the tests' CA).
+    void setCaCertificates(const QList<QSslCertificate>& certificates) {
+        m_caCertificates = certificates;
+    }
+
+    // Opens the connection; with implicitTls the TLS handshake is done before anything is read.
+    void open(const QString& host, quint16 port, bool implicitTls, int connectTimeoutMs);
+    // Upgrades the open plain connection to TLS (after STARTTLS / STLS was accepted).
+    void startTls();
+    bool isOpen() const;
+    bool isEncrypted() const;
+    // Drops the connection at once; never throws.
+    void close() noexcept;
+    // Tries to get a last line out (QUIT) and closes; never throws.
+    void closeAfter(const QByteArray& lastLine) noexcept;
+
+    // Writes the data and waits until the socket has taken it.
+    void write(const QByteArray& data);
+    void writeLine(const QByteArray& line) { write(line + "\r\n"); }
+    // The next line without its CR LF (a bare LF ends a line too).
+    QByteArray readLine();
+
+    // "SMTP server host:port", used in every error text.
+    QString serverName() const;
+    QString address() const;
+
+private:
+    void waitForData();
+    [[noreturn]] void failSocket(const QString& during);
+    QSslSocket& socket();
+
+    QString m_protocol;
+    QString m_host;
+    quint16 m_port = 0;
+    int m_timeoutMs = kDefaultTimeoutMs;
+    QList<QSslCertificate> m_caCertificates;
+    std::unique_ptr<QSslSocket> m_socket;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;  // start of the unread data in m_buffer
+    qsizetype m_scan = 0; // where the search for the next line end goes on
+};

@@ -1,0 +1,27 @@
+#include "mail/MailSecurity.h"
+
+#include "core/Error.h"
+
+MailSecurity MailSecurityText::parse(const QString& text) {
+    const QString word = text.trimmed().toLower();
+    if (word == QLatin1String("none"))
+        return MailSecurity::None;
+    if (word == QLatin1String("starttls"))
+        return MailSecurity::StartTls;
+    if (word == QLatin1String("tls"))
+        return MailSecurity::Tls;
+    throw Error(
+        QStringLiteral("Unknown connection security \"%1\": use none, starttls or tls.").arg(text));
+}
+
+QString MailSecurityText::toText(MailSecurity security) {
+    switch (security) {
+    case MailSecurity::None:
+        return QStringLiteral("none");
+    case MailSecurity::StartTls:
+        return QStringLiteral("starttls");
+    case MailSecurity::Tls:
+        return QStringLiteral("tls");
+    }
+    return QStringLiteral("none");
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// How a mail connection is protected: "none" (plain TCP), "starttls" (plain, then STARTTLS for
+// SMTP or STLS for POP3; refused when the server does not offer it), "tls" (TLS from the first
+// byte, as on ports 465 and 995).
+enum class MailSecurity { None, StartTls, Tls };
+
+namespace MailSecurityText {
+// "none", "starttls", "tls" (any case); anything else is an error naming the accepted words.
+MailSecurity parse(const QString& text);
+QString toText(MailSecurity security);
+} // namespace MailSecurityText

@@ -1,0 +1,174 @@
+#include "mail/Pop3Client.h"
+
+#include "core/Error.h"
+#include "mail/MimeReader.h"
+
+#include <openssl/evp.h>
+
+namespace {
+QByteArray md5Hex(const QByteArray& data) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    size_t length = 0;
+    if (!EVP_Q_digest(nullptr, "MD5", nullptr, data.constData(), size_t(data.size()), digest,
+                      &length))
+        throw Error(QStringLiteral("MD5 is not available for APOP."));
+    return QByteArray(reinterpret_cast<const char*>(digest), qsizetype(length)).toHex();
+}
+
+void checkArgument(const QString& text, const QString& what) {
+    if (text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')))
+        throw Error(QStringLiteral("The %1 holds a line break.").arg(what));
+}
+} // namespace
+
+Pop3Client::Pop3Client() = default;
+
+bool Pop3Client::ReadStatus() {
+    const QByteArray line = m_connection.readLine();
+    const qsizetype blank = line.indexOf(' ');
+    const QByteArray word = blank < 0 ? line : line.left(blank);
+    m_lastReply.code = QString::fromLatin1(word);
+    m_lastReply.lines =
+        QStringList{blank < 0 ? QString() : QString::fromLatin1(line.mid(blank + 1))};
+    if (word == "+OK")
+        return true;
+    if (word == "-ERR")
+        return false;
+    throw Error(QStringLiteral("Unrecognized POP3 Response Header:\n\"%1\"")
+                    .arg(QString::fromLatin1(line)));
+}
+
+bool Pop3Client::SendCmd(const QByteArray& command, bool expectOk) {
+    m_connection.writeLine(command);
+    const bool ok = ReadStatus();
+    if (!ok && expectOk)
+        throw ProtocolError(m_lastReply, m_connection.address());
+    return ok;
+}
+
+template <typename Sink>
+void Pop3Client::readListing(Sink&& sink) {
+    for (;;) {
+        QByteArray line = m_connection.readLine();
+        if (line.startsWith('.')) {
+            if (line.size() == 1)
+                return;
+            line.remove(0, 1);
+        }
+        sink(line);
+    }
+}
+
+void Pop3Client::Connect(int timeoutMs) {
+    checkArgument(m_userName, QStringLiteral("POP3 user name"));
+    checkArgument(m_password, QStringLiteral("POP3 password"));
+    m_connection.open(m_host, m_port, m_security == MailSecurity::Tls, timeoutMs);
+    try {
+        if (!ReadStatus())
+            throw ProtocolError(m_lastReply, m_connection.address());
+        const QString greeting = m_lastReply.lines.value(0);
+        if (m_security == MailSecurity::StartTls) {
+            if (!SendCmd("STLS", false))
+                throw Error(QStringLiteral("The %1 does not offer STLS; the connection was not "
+                                           "protected and has been closed.")
+                                .arg(m_connection.serverName()));
+            m_connection.startTls();
+        }
+        if (m_useApop) {
+            const qsizetype open = greeting.indexOf(QLatin1Char('<'));
+            const qsizetype close = open < 0 ? -1 : greeting.indexOf(QLatin1Char('>'), open);
+            if (close < 0)
+                throw Error(QStringLiteral("Server do not support APOP (no timestamp)"));
+            const QByteArray stamp = greeting.mid(open, close - open + 1).toLatin1();
+            SendCmd("APOP " + m_userName.toUtf8() + ' ' + md5Hex(stamp + m_password.toUtf8()));
+        } else {
+            SendCmd("USER " + m_userName.toUtf8());
+            SendCmd("PASS " + m_password.toUtf8());
+        }
+    } catch (...) {
+        m_connection.close();
+        throw;
+    }
+}
+
+int Pop3Client::CheckMessages() {
+    SendCmd("STAT");
+    const QString text = m_lastReply.lines.value(0).trimmed();
+    if (text.isEmpty())
+        return 0;
+    const QString first = text.section(QLatin1Char(' '), 0, 0);
+    bool ok = false;
+    const int count = first.toInt(&ok);
+    if (!ok || count < 0)
+        throw Error(QStringLiteral("The %1 sent an unreadable message count: \"%2\"")
+                        .arg(m_connection.serverName(), text));
+    return count;
+}
+
+bool Pop3Client::Retrieve(int number, QByteArray& message) {
+    message.clear();
+    if (!SendCmd("RETR " + QByteArray::number(number), false))
+        return false;
+    // Filled aside: a connection lost halfway leaves the caller no half message.
+    QByteArray text;
+    readListing([&text](const QByteArray& line) {
+        text.append(line);
+        text.append("\r\n");
+    });
+    message = std::move(text);
+    return true;
+}
+
+bool Pop3Client::RetrieveRaw(int number, QList<QByteArray>& lines) {
+    lines.clear();
+    if (!SendCmd("RETR " + QByteArray::number(number), false))
+        return false;
+    QList<QByteArray> read;
+    readListing([&read](const QByteArray& line) { read.append(line); });
+    lines = std::move(read);
+    return true;
+}
+
+QByteArray Pop3Client::RetrieveHeader(int number) {
+    SendCmd("TOP " + QByteArray::number(number) + " 0");
+    QByteArray header;
+    readListing([&header](const QByteArray& line) {
+        header.append(line);
+        header.append("\r\n");
+    });
+    return header;
+}
+
+bool Pop3Client::UIDL(QStringList& listing, int number) {
+    listing.clear();
+    if (number > 0) {
+        if (!SendCmd("UIDL " + QByteArray::number(number), false))
+            return false;
+        listing << m_lastReply.lines.value(0);
+        return true;
+    }
+    if (!SendCmd("UIDL", false))
+        return false;
+    QStringList read;
+    readListing([&read](const QByteArray& line) { read << QString::fromLatin1(line); });
+    listing = std::move(read);
+    return true;
+}
+
+void Pop3Client::Disconnect() noexcept {
+    m_connection.closeAfter("QUIT");
+}
+
+bool Pop3Client::Retrieve(int number, MailMessage& message) {
+    message.clear();
+    QList<QByteArray> lines;
+    if (!RetrieveRaw(number, lines))
+        return false;
+    message = decodeMessage(lines);
+    return true;
+}
+
+void Pop3Client::RetrieveHeader(int number, MailMessage& message) {
+    message.clear();
+    message = decodeHeaders(RetrieveHeader(number));
+}

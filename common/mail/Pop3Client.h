@@ -1,0 +1,79 @@
+#pragma once
+
+#include "mail/LineConnection.h"
+#include "mail/MailMessage.h"
+#include "mail/MailReply.h"
+#include "mail/MailSecurity.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// A blocking POP3 client (RFC 1939). Messages are only read, never deleted.
+class Pop3Client {
+public:
+    Pop3Client();
+
+    void setHost(const QString& host) { m_host = host; }
+    QString host() const { return m_host; }
+    void setPort(quint16 port) { m_port = port; }
+    quint16 port() const { return m_port; }
+    void setUserName(const QString& name) { m_userName = name; }
+    void setPassword(const QString& password) { m_password = password; }
+    // APOP instead of USER/PASS; off unless asked for.
+    void setUseApop(bool use) { m_useApop = use; }
+    void setSecurity(MailSecurity security) { m_security = security; }
+    MailSecurity security() const { return m_security; }
+    // Read time-out in milliseconds; 0 or less means the default of 60 seconds.
+    void setReadTimeout(int ms) { m_connection.setTimeout(ms); }
+    int readTimeout() const { return m_connection.timeout(); }
+    void setCaCertificates(const QList<QSslCertificate>& certificates) {
+        m_connection.setCaCertificates(certificates);
+    }
+
+    bool Connected() const { return m_connection.isOpen(); }
+    bool isEncrypted() const { return m_connection.isEncrypted(); }
+    // The last status line, split into "+OK"/"-ERR" and its text.
+    const MailReply& lastReply() const { return m_lastReply; }
+
+    // Opens the connection, reads the "+OK" greeting, upgrades with STLS when asked, and logs in
+    // (USER/PASS, or APOP). Any failure closes the connection.
+    void Connect(int timeoutMs = 0);
+    // STAT: the number of messages in the mailbox.
+    int CheckMessages();
+    // RETR n, decoded into the message (cleared first). False on "-ERR".
+    bool Retrieve(int number, MailMessage& message);
+    // TOP n 0, decoded into the message's header fields (cleared first).
+    void RetrieveHeader(int number, MailMessage& message);
+    // RETR n: the whole message, dot-unstuffed, its lines ended by CR LF. False on "-ERR".
+    bool Retrieve(int number, QByteArray& message);
+    // RETR n: every line up to ".", dot-unstuffed, without line ends. False on "-ERR".
+    bool RetrieveRaw(int number, QList<QByteArray>& lines);
+    // TOP n 0: the header lines of message n, ended by CR LF ("-ERR" is an error).
+    QByteArray RetrieveHeader(int number);
+    // UIDL (number 0: all messages, one "n uid" per line) or UIDL n (its "n uid").
+    // False on "-ERR".
+    bool UIDL(QStringList& listing, int number = 0);
+    // Says QUIT and closes. Never throws.
+    void Disconnect() noexcept;
+
+    // One command; "-ERR" raises a protocol error when expectOk. Returns true for "+OK".
+    bool SendCmd(const QByteArray& command, bool expectOk = true);
+    // One status line: "+OK" or "-ERR", anything else is an error.
+    bool ReadStatus();
+
+private:
+    // Lines up to the terminating ".", with the leading doubled dot undone.
+    template <typename Sink>
+    void readListing(Sink&& sink);
+
+    LineConnection m_connection{QStringLiteral("POP3")};
+    QString m_host;
+    quint16 m_port = 110;
+    QString m_userName;
+    QString m_password;
+    bool m_useApop = false;
+    MailSecurity m_security = MailSecurity::None;
+    MailReply m_lastReply;
+};

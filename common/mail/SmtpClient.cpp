@@ -1,0 +1,249 @@
+#include "mail/SmtpClient.h"
+
+#include "core/Error.h"
+
+#include <QHostInfo>
+
+SmtpClient::SmtpClient() = default;
+
+MailReply SmtpClient::ReadReply() {
+    MailReply reply;
+    for (;;) {
+        const QString line = QString::fromLatin1(m_connection.readLine());
+        QString code = line.left(4).trimmed();
+        const bool more = code.size() == 4 && code.endsWith(QLatin1Char('-'));
+        if (more)
+            code.chop(1);
+        reply.code = code;
+        reply.lines << line.mid(4);
+        if (!more)
+            return reply;
+    }
+}
+
+MailReply SmtpClient::SendCmd(const QByteArray& command, const QList<int>& expected) {
+    m_connection.writeLine(command);
+    MailReply reply = ReadReply();
+    if (!expected.isEmpty()) {
+        bool ok = false;
+        const int code = reply.code.toInt(&ok);
+        if (!ok || !expected.contains(code))
+            throw ProtocolError(reply, m_connection.address());
+    }
+    return reply;
+}
+
+void SmtpClient::hello() {
+    QString name = m_helloName;
+    if (name.isEmpty())
+        name = QHostInfo::localHostName();
+    if (name.isEmpty())
+        name = QStringLiteral("localhost");
+    const QByteArray ascii = name.toUtf8();
+    if (ascii.contains('\r') || ascii.contains('\n'))
+        throw Error(QStringLiteral("The hello name holds a line break."));
+
+    m_authSchemes.clear();
+    m_startTlsOffered = false;
+    if (m_useEhlo) {
+        const MailReply reply = SendCmd("EHLO " + ascii);
+        if (reply.code == QLatin1String("250")) {
+            for (const QString& raw : reply.lines) {
+                const QString line = raw.toUpper();
+                if (line.trimmed() == QLatin1String("STARTTLS"))
+                    m_startTlsOffered = true;
+                if (!line.startsWith(QLatin1String("AUTH ")) &&
+                    !line.startsWith(QLatin1String("AUTH=")))
+                    continue;
+                QString rest = line.mid(5);
+                rest.replace(QLatin1Char('='), QLatin1Char(' '));
+                for (const QString& word : rest.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    if (!m_authSchemes.contains(word))
+                        m_authSchemes << word;
+            }
+            return;
+        }
+    }
+    SendCmd("HELO " + ascii, {250});
+}
+
+void SmtpClient::Connect(int timeoutMs) {
+    m_authenticated = false;
+    m_authSchemes.clear();
+    m_connection.open(m_host, m_port, m_security == MailSecurity::Tls, timeoutMs);
+    try {
+        const MailReply greeting = ReadReply();
+        if (greeting.code != QLatin1String("220"))
+            throw ProtocolError(greeting, m_connection.address());
+        hello();
+        if (m_security == MailSecurity::StartTls) {
+            if (!m_startTlsOffered)
+                throw Error(QStringLiteral("The %1 does not offer STARTTLS; the connection "
+                                           "was not protected and has been closed.")
+                                .arg(m_connection.serverName()));
+            SendCmd("STARTTLS", {220});
+            m_connection.startTls();
+            // What the server announced before TLS may have been tampered with: ask again.
+            hello();
+        }
+    } catch (...) {
+        m_connection.close();
+        throw;
+    }
+}
+
+void SmtpClient::SmtpAuthenticate() {
+    if (m_authType == atLogin) {
+        const QByteArray user = m_userName.toUtf8();
+        const QByteArray password = m_password.toUtf8();
+        // LOGIN when announced or when nothing is announced; PLAIN for servers that only
+        // offer PLAIN.
+        const bool plain = !m_authSchemes.isEmpty() &&
+                           !m_authSchemes.contains(QLatin1String("LOGIN")) &&
+                           m_authSchemes.contains(QLatin1String("PLAIN"));
+        if (plain) {
+            SendCmd("AUTH PLAIN " + (QByteArray(1, '\0') + user + '\0' + password).toBase64(),
+                    {235});
+        } else {
+            SendCmd("AUTH LOGIN", {334});
+            SendCmd(user.toBase64(), {334});
+            SendCmd(password.toBase64(), {235});
+        }
+    }
+    m_authenticated = true;
+}
+
+void SmtpClient::checkAddress(const QString& address) const {
+    // A line break or angle bracket would let an address smuggle in another command.
+    for (const QChar c : address)
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('<') ||
+            c == QLatin1Char('>') || c.unicode() == 0)
+            throw Error(QStringLiteral("The mail address \"%1\" holds characters that are not "
+                                       "allowed.")
+                            .arg(QString(address)
+                                     .replace(QLatin1Char('\r'), QLatin1Char(' '))
+                                     .replace(QLatin1Char('\n'), QLatin1Char(' '))));
+}
+
+QByteArray SmtpClient::dataBlock(const QByteArray& message) {
+    QByteArray out;
+    out.reserve(message.size() + message.size() / 32 + 8);
+    qsizetype start = 0;
+    const qsizetype size = message.size();
+    while (start < size) {
+        qsizetype end = message.indexOf('\n', start);
+        const qsizetype next = end < 0 ? size : end + 1;
+        if (end < 0)
+            end = size;
+        qsizetype stop = end;
+        if (stop > start && message.at(stop - 1) == '\r')
+            --stop;
+        if (message.at(start) == '.')
+            out.append('.');
+        out.append(message.constData() + start, stop - start);
+        out.append("\r\n");
+        start = next;
+    }
+    out.append(".\r\n");
+    return out;
+}
+
+namespace {
+// Puts "X-Mailer: agent" at the end of the header block, replacing one that is there.
+QByteArray withMailer(const QByteArray& message, const QString& agent) {
+    QByteArray value = agent.toUtf8();
+    value.replace('\r', ' ').replace('\n', ' ');
+    // The header block ends at the first empty line.
+    qsizetype headerEnd = -1;
+    qsizetype pos = 0;
+    while (pos <= message.size()) {
+        qsizetype end = message.indexOf('\n', pos);
+        if (end < 0)
+            end = message.size();
+        const qsizetype length = end - pos - (end > pos && message.at(end - 1) == '\r' ? 1 : 0);
+        if (length == 0) {
+            headerEnd = pos;
+            break;
+        }
+        if (end == message.size())
+            break;
+        pos = end + 1;
+    }
+    QByteArray head = headerEnd < 0 ? message : message.left(headerEnd);
+    const QByteArray rest = headerEnd < 0 ? QByteArray("\r\n") : message.mid(headerEnd);
+    if (!head.isEmpty() && !head.endsWith('\n'))
+        head.append("\r\n");
+    // Drop an X-Mailer header (with its folded lines) the message may carry already.
+    QByteArray kept;
+    kept.reserve(head.size());
+    bool skipping = false;
+    for (const QByteArray& line : head.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const bool folded = line.startsWith(' ') || line.startsWith('\t');
+        if (!folded)
+            skipping = line.toLower().startsWith("x-mailer:");
+        if (!skipping)
+            kept.append(line).append('\n');
+    }
+    if (!value.isEmpty())
+        kept.append("X-Mailer: " + value + "\r\n");
+    return kept + rest;
+}
+} // namespace
+
+void SmtpClient::deliver(const QString& from, const QStringList& recipients,
+                         const QByteArray& data) {
+    checkAddress(from);
+    for (const QString& to : recipients)
+        checkAddress(to);
+    if (recipients.isEmpty())
+        throw Error(QStringLiteral("The message has no recipient."));
+
+    SendCmd("RSET");
+    if (!m_authenticated)
+        SmtpAuthenticate();
+    SendCmd("MAIL FROM:<" + from.toUtf8() + '>', {250});
+    for (const QString& to : recipients)
+        SendCmd("RCPT TO:<" + to.toUtf8() + '>', {250, 251});
+    SendCmd("DATA", {354});
+    m_connection.write(data);
+    const MailReply reply = ReadReply();
+    if (reply.code != QLatin1String("250"))
+        throw ProtocolError(reply, m_connection.address());
+}
+
+void SmtpClient::SendRaw(const QString& from, const QStringList& recipients,
+                         const QByteArray& message) {
+    deliver(from, recipients,
+            dataBlock(m_mailAgent.isEmpty() ? message : withMailer(message, m_mailAgent)));
+}
+
+void SmtpClient::Send(const MailMessage& message) {
+    QStringList recipients;
+    for (const auto* list : {&message.to, &message.cc, &message.bcc})
+        for (const MailAddress& a : *list)
+            if (!a.isEmpty())
+                recipients << a.address.trimmed();
+    MailMessage copy = message;
+    copy.setHeader("X-Mailer", m_mailAgent);
+    // Build the wire form before the first command: a message that cannot be written (UU with
+    // text parts) fails with nothing sent.
+    const QByteArray wire = copy.toWire();
+    deliver(message.from.address.trimmed(), recipients, dataBlock(wire));
+}
+
+void SmtpClient::Disconnect() noexcept {
+    m_connection.closeAfter("QUIT");
+    m_authenticated = false;
+}
+
+MailReply SmtpClient::Verify(const QString& name) {
+    checkAddress(name);
+    return SendCmd("VRFY " + name.toUtf8(), {250, 251});
+}
+
+MailReply SmtpClient::Expand(const QString& name) {
+    checkAddress(name);
+    return SendCmd("EXPN " + name.toUtf8(), {250, 251});
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "settings/CappedString.h"
+
+#include <QtGlobal>
+
+// One program's settings in memory. Both programs use the same record; each loads and saves
+// its own part of it (see ProgramSettings.h). Text fields keep at most their capacity.
+// Before the first load every text is empty, every number 0 and every flag false.
+struct TSettingsRecord {
+    CappedString<50> POP3;
+    CappedString<50> SMTP;
+    CappedString<50> UserID;
+    CappedString<50> Password; // plain text here; only the store holds it enciphered
+    CappedString<50> Domain;
+    CappedString<50> EmailAddress;
+    qint32 POP3Port = 0;
+    qint32 SMTPPort = 0;
+    qint32 Frequency = 0; // the receiver's minutes between mail checks; the writer leaves it
+    bool Authenticate = false;
+    CappedString<255> SoundHelp;
+    CappedString<255> SoundStartup;
+    CappedString<255> SoundDrafton;
+    CappedString<255> SoundCashel;
+    CappedString<255> SoundError;
+    CappedString<255> SoundCriticalError;
+    bool EnableSounds = false;
+    bool UseAssistant = false;
+    CappedString<20> Assistant;
+    bool MouseOverHints = false;
+    CappedString<20> Version; // read, never written back
+
+    // Connection security of the mail servers: "none", "starttls" or "tls" (MailSecurity.h).
+    // The writer uses SMTPSecurity, the receiver POP3Security.
+    CappedString<20> SMTPSecurity;
+    CappedString<20> POP3Security;
+};

@@ -1,0 +1,142 @@
+#include "store/Database.h"
+
+#include "core/DataFolder.h"
+#include "core/Error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <atomic>
+
+namespace {
+QString sqlType(const FieldDef& f) {
+    switch (f.type) {
+    case FieldType::AutoInc:
+        return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    case FieldType::Text:
+        return QStringLiteral("VARCHAR(%1)").arg(f.size);
+    case FieldType::Memo:
+        return QStringLiteral("TEXT");
+    case FieldType::Short:
+        return QStringLiteral("SMALLINT");
+    case FieldType::Long:
+        return QStringLiteral("INTEGER");
+    case FieldType::Money:
+        return QStringLiteral("MONEY");
+    case FieldType::Date:
+        return QStringLiteral("DATE");
+    case FieldType::DateTime:
+        return QStringLiteral("DATETIME");
+    case FieldType::Logical:
+        return QStringLiteral("BOOLEAN");
+    case FieldType::Graphic:
+    case FieldType::Blob:
+        return QStringLiteral("BLOB");
+    }
+    return QStringLiteral("BLOB");
+}
+
+QString quoted(const QString& identifier) {
+    return QLatin1Char('"') + identifier + QLatin1Char('"');
+}
+
+void exec(QSqlQuery& q, const QString& sql) {
+    if (!q.exec(sql))
+        throw Error(q.lastError().text());
+}
+
+QString uniqueConnectionName() {
+    static std::atomic<int> counter{0};
+    return QStringLiteral("Drafton-%1").arg(++counter);
+}
+} // namespace
+
+Database::Database(QObject* parent) : Database(DataFolder::databasePath(), parent) {}
+
+Database::Database(const QString& filePath, QObject* parent)
+    : QObject(parent), m_filePath(QFileInfo(filePath).absoluteFilePath()),
+      m_connectionName(uniqueConnectionName()) {
+    try {
+        open();
+    } catch (...) {
+        QSqlDatabase::removeDatabase(m_connectionName);
+        throw;
+    }
+}
+
+Database::~Database() {
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+QSqlDatabase Database::connection() const {
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+void Database::open() {
+    // The checks and accounts are the user's own business: the file is readable by its owner
+    // only. SQLite gives its -wal and -shm files the same mode.
+    if (!QFileInfo::exists(m_filePath)) {
+        QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+        QFile file(m_filePath);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw Error(QStringLiteral("Cannot create the database \"%1\": %2")
+                            .arg(QDir::toNativeSeparators(m_filePath), file.errorString()));
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    if (!db.isValid())
+        throw Error(QStringLiteral("The SQLite driver of Qt is not installed"));
+    db.setDatabaseName(m_filePath);
+    // The other program may be writing: wait for it rather than fail at once.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open())
+        throw Error(db.lastError().text());
+    createSchema();
+}
+
+void Database::createSchema() {
+    QSqlDatabase db = connection();
+    QSqlQuery q(db);
+    exec(q, QStringLiteral("PRAGMA journal_mode=WAL"));
+    exec(q, QStringLiteral("PRAGMA user_version"));
+    const int version = q.next() ? q.value(0).toInt() : 0;
+    if (version > Schema::version)
+        throw Error(
+            QStringLiteral("The database \"%1\" was made by a newer version of this program")
+                .arg(QDir::toNativeSeparators(m_filePath)));
+    if (!db.transaction())
+        throw Error(db.lastError().text());
+    try {
+        for (const TableSchema* t : Schema::all()) {
+            QStringList columns;
+            for (const FieldDef& f : t->fields)
+                columns.append(quoted(f.name) + QLatin1Char(' ') + sqlType(f));
+            exec(q, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
+                        .arg(quoted(t->name), columns.join(QStringLiteral(", "))));
+            for (const IndexDef& i : t->indexes)
+                exec(q,
+                     QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3%4)")
+                         .arg(quoted(i.name), quoted(t->name), quoted(i.column),
+                              i.caseInsensitive ? QStringLiteral(" COLLATE NOCASE") : QString()));
+        }
+        if (version != Schema::version)
+            exec(q, QStringLiteral("PRAGMA user_version = %1").arg(Schema::version));
+        if (!db.commit())
+            throw Error(db.lastError().text());
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
+const TableSchema& Database::table(const QString& name) const {
+    if (const TableSchema* t = Schema::find(name))
+        return *t;
+    throw Error(QStringLiteral("Table does not exist: %1").arg(name));
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "store/TableSchema.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+// The database behind the alias "Drafton": one SQLite file (DataFolder::databasePath()) that
+// holds the tables Account, Check and CheckRecv.
+//
+// Opening creates the file (mode 0600) and any missing table with its columns and indexes,
+// records the schema version in PRAGMA user_version and switches to WAL, so both programs can
+// use the file at once. A Qt SQL connection belongs to the thread that made it: make one
+// Database per thread, and destroy its cursors before it. Errors throw Error with the store's
+// text.
+//
+//     Database db;                                   // or Database db(path);
+//     TableCursor checks(db, QStringLiteral("CheckRecv"));
+//     checks.open();
+class Database : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Database(QObject* parent = nullptr); // the alias "Drafton" in the data folder
+    explicit Database(const QString& filePath, QObject* parent = nullptr);
+    ~Database() override;
+
+    QSqlDatabase connection() const;
+    QString filePath() const { return m_filePath; }
+    QString connectionName() const { return m_connectionName; }
+
+    // The schema of a table opened by name ("CheckRecv" or "CheckRecv.DB"); throws Error for
+    // a table this database does not have.
+    const TableSchema& table(const QString& name) const;
+
+    // Cursors announce their writes through these, so that every cursor on the table keeps
+    // its counts and position right. `id` is the row's `ID`.
+    void announceRowAboutToChange(const QString& table, qint64 id) {
+        emit rowAboutToChange(table, id);
+    }
+    void announceRowChanged(const QString& table, qint64 id) { emit rowChanged(table, id); }
+
+signals:
+    void rowAboutToChange(const QString& table, qint64 id);
+    void rowChanged(const QString& table, qint64 id);
+
+private:
+    void open();
+    void createSchema();
+
+    QString m_filePath;
+    QString m_connectionName;
+};

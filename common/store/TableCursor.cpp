@@ -1,0 +1,716 @@
+#include "store/TableCursor.h"
+
+#include "core/Error.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <limits>
+
+namespace {
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+const QString kDateTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
+// Rows read per query while a filter hook turns rows down.
+constexpr int kBatch = 64;
+
+QString quoted(const QString& identifier) {
+    return QLatin1Char('"') + identifier + QLatin1Char('"');
+}
+
+QMetaType metaType(FieldType type) {
+    switch (type) {
+    case FieldType::AutoInc:
+    case FieldType::Short:
+    case FieldType::Long:
+        return QMetaType::fromType<int>();
+    case FieldType::Money:
+        return QMetaType::fromType<qlonglong>();
+    case FieldType::Text:
+    case FieldType::Memo:
+        return QMetaType::fromType<QString>();
+    case FieldType::Date:
+        return QMetaType::fromType<QDate>();
+    case FieldType::DateTime:
+        return QMetaType::fromType<QDateTime>();
+    case FieldType::Logical:
+        return QMetaType::fromType<bool>();
+    case FieldType::Graphic:
+    case FieldType::Blob:
+        return QMetaType::fromType<QByteArray>();
+    }
+    return QMetaType::fromType<QByteArray>();
+}
+
+[[noreturn]] void invalidValue(const FieldDef& f, const QVariant& v) {
+    throw Error(
+        QStringLiteral("'%1' is not a valid value for field '%2'").arg(v.toString(), f.name));
+}
+
+qint64 integerValue(const FieldDef& f, const QVariant& v, qint64 min, qint64 max) {
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    if (!ok || n < min || n > max)
+        invalidValue(f, v);
+    return n;
+}
+
+// The value as stored in SQLite.
+QVariant storageValue(const FieldDef& f, const QVariant& typed) {
+    if (typed.isNull())
+        return QVariant(metaType(f.type));
+    switch (f.type) {
+    case FieldType::Date:
+        return typed.toDate().toString(kDateFormat);
+    case FieldType::DateTime:
+        return typed.toDateTime().toString(kDateTimeFormat);
+    case FieldType::Logical:
+        return typed.toBool() ? 1 : 0;
+    default:
+        return typed;
+    }
+}
+
+// Leaves a cached statement reset, so it holds no read transaction open between calls.
+class Finisher {
+public:
+    explicit Finisher(QSqlQuery& q) : m_q(q) {}
+    ~Finisher() { m_q.finish(); }
+    Finisher(const Finisher&) = delete;
+    Finisher& operator=(const Finisher&) = delete;
+
+private:
+    QSqlQuery& m_q;
+};
+
+void execOrThrow(QSqlQuery& q) {
+    if (!q.exec())
+        throw Error(q.lastError().text());
+}
+} // namespace
+
+TableCursor::TableCursor(Database& db, const QString& table, QObject* parent)
+    : QObject(parent), m_db(&db), m_schema(db.table(table)) {
+    QStringList columns;
+    for (const FieldDef& f : m_schema.fields)
+        columns.append(quoted(f.name));
+    m_columns = columns.join(QLatin1Char(','));
+    connect(&db, &Database::rowAboutToChange, this, &TableCursor::onRowAboutToChange);
+    connect(&db, &Database::rowChanged, this, &TableCursor::onRowChanged);
+}
+
+TableCursor::~TableCursor() = default;
+
+QSqlQuery& TableCursor::prepared(const QString& sql) const {
+    auto it = m_queries.find(sql);
+    if (it != m_queries.end())
+        return it->second;
+    if (m_queries.size() >= 32) // filters and edited column sets change the texts
+        m_queries.clear();
+    QSqlQuery q(m_db->connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw Error(q.lastError().text());
+    return m_queries.emplace(sql, std::move(q)).first->second;
+}
+
+void TableCursor::requireOpen() const {
+    if (m_state == State::Inactive)
+        throw Error(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (!m_db)
+        throw Error(QStringLiteral("The database connection is closed"));
+}
+
+QSqlRecord TableCursor::emptyRecord() const {
+    QSqlRecord r;
+    for (const FieldDef& f : m_schema.fields) {
+        QSqlField field(f.name, metaType(f.type), m_schema.name);
+        field.setValue(QVariant(metaType(f.type)));
+        r.append(field);
+    }
+    return r;
+}
+
+QVariant TableCursor::typedValue(const FieldDef& f, const QVariant& v) const {
+    if (v.isNull() || !v.isValid())
+        return QVariant(metaType(f.type));
+    switch (f.type) {
+    case FieldType::AutoInc:
+    case FieldType::Long:
+        return static_cast<int>(integerValue(f, v, std::numeric_limits<qint32>::min(),
+                                             std::numeric_limits<qint32>::max()));
+    case FieldType::Short:
+        return static_cast<int>(integerValue(f, v, std::numeric_limits<qint16>::min(),
+                                             std::numeric_limits<qint16>::max()));
+    case FieldType::Money:
+        return static_cast<qlonglong>(integerValue(f, v, std::numeric_limits<qint64>::min(),
+                                                   std::numeric_limits<qint64>::max()));
+    case FieldType::Text:
+        return v.toString().left(f.size);
+    case FieldType::Memo:
+        return v.toString();
+    case FieldType::Date: {
+        const QDate d = v.typeId() == QMetaType::QString
+                            ? QDate::fromString(v.toString(), kDateFormat)
+                            : v.toDate();
+        if (!d.isValid())
+            invalidValue(f, v);
+        return d;
+    }
+    case FieldType::DateTime: {
+        const QDateTime t = v.typeId() == QMetaType::QString
+                                ? QDateTime::fromString(v.toString(), kDateTimeFormat)
+                                : v.toDateTime();
+        if (!t.isValid())
+            invalidValue(f, v);
+        return t;
+    }
+    case FieldType::Logical:
+        if (v.typeId() == QMetaType::QString)
+            return v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+                   v.toString() == QLatin1String("1");
+        return v.toBool();
+    case FieldType::Graphic:
+    case FieldType::Blob:
+        return v.toByteArray();
+    }
+    return v;
+}
+
+QSqlRecord TableCursor::readRow(const QSqlQuery& q) const {
+    QSqlRecord r = emptyRecord();
+    for (std::size_t i = 0; i < m_schema.fields.size(); ++i) {
+        const int column = static_cast<int>(i);
+        const QVariant raw = q.value(column);
+        r.setValue(column, raw.isNull() ? QVariant(metaType(m_schema.fields[i].type))
+                                        : typedValue(m_schema.fields[i], raw));
+    }
+    return r;
+}
+
+QString TableCursor::condition(const QString& extra) const {
+    QStringList parts;
+    if (m_filtered && !m_filter.trimmed().isEmpty())
+        parts.append(QLatin1Char('(') + m_filter + QLatin1Char(')'));
+    if (!extra.isEmpty())
+        parts.append(extra);
+    return parts.isEmpty() ? QString()
+                           : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+}
+
+bool TableCursor::passesHook(const QSqlRecord& row) const {
+    return !m_filtered || !m_hook || m_hook(row);
+}
+
+std::optional<QSqlRecord> TableCursor::seek(bool forward, std::optional<qint64> from) const {
+    const int limit = m_filtered && m_hook ? kBatch : 1;
+    const QString order = forward ? QStringLiteral("ASC") : QStringLiteral("DESC");
+    for (;;) {
+        const QString bound =
+            from ? (forward ? QStringLiteral("\"ID\" > :from") : QStringLiteral("\"ID\" < :from"))
+                 : QString();
+        QSqlQuery& q = prepared(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY \"ID\" %4 LIMIT %5")
+                                    .arg(m_columns, quoted(m_schema.name), condition(bound), order)
+                                    .arg(limit));
+        const Finisher done(q);
+        if (from)
+            q.bindValue(QStringLiteral(":from"), *from);
+        execOrThrow(q);
+        int rows = 0;
+        while (q.next()) {
+            ++rows;
+            QSqlRecord row = readRow(q);
+            if (passesHook(row))
+                return row;
+            from = row.value(0).toLongLong();
+        }
+        if (rows < limit)
+            return std::nullopt;
+    }
+}
+
+std::optional<QSqlRecord> TableCursor::readVisible(qint64 id) const {
+    QSqlQuery& q = prepared(
+        QStringLiteral("SELECT %1 FROM %2%3")
+            .arg(m_columns, quoted(m_schema.name), condition(QStringLiteral("\"ID\" = :id"))));
+    const Finisher done(q);
+    q.bindValue(QStringLiteral(":id"), id);
+    execOrThrow(q);
+    if (!q.next())
+        return std::nullopt;
+    QSqlRecord row = readRow(q);
+    if (!passesHook(row))
+        return std::nullopt;
+    return row;
+}
+
+std::optional<QSqlRecord> TableCursor::readAny(qint64 id) const {
+    QSqlQuery& q = prepared(QStringLiteral("SELECT %1 FROM %2 WHERE \"ID\" = :id")
+                                .arg(m_columns, quoted(m_schema.name)));
+    const Finisher done(q);
+    q.bindValue(QStringLiteral(":id"), id);
+    execOrThrow(q);
+    if (!q.next())
+        return std::nullopt;
+    return readRow(q);
+}
+
+qint64 TableCursor::countVisible(std::optional<qint64> upTo) const {
+    const QString bound = upTo ? QStringLiteral("\"ID\" <= :upto") : QString();
+    const bool hooked = m_filtered && m_hook;
+    QSqlQuery& q = prepared(hooked ? QStringLiteral("SELECT %1 FROM %2%3")
+                                         .arg(m_columns, quoted(m_schema.name), condition(bound))
+                                   : QStringLiteral("SELECT COUNT(*) FROM %1%2")
+                                         .arg(quoted(m_schema.name), condition(bound)));
+    const Finisher done(q);
+    if (upTo)
+        q.bindValue(QStringLiteral(":upto"), *upTo);
+    execOrThrow(q);
+    if (!hooked)
+        return q.next() ? q.value(0).toLongLong() : 0;
+    qint64 n = 0;
+    while (q.next())
+        if (m_hook(readRow(q)))
+            ++n;
+    return n;
+}
+
+void TableCursor::setCurrent(const std::optional<QSqlRecord>& row) {
+    if (row) {
+        m_current = *row;
+        m_currentId = row->value(0).toLongLong();
+    } else {
+        m_current = QSqlRecord();
+        m_currentId = 0;
+    }
+}
+
+void TableCursor::setState(State state) {
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}
+
+void TableCursor::Open() {
+    if (IsOpen())
+        return;
+    if (!m_db)
+        throw Error(QStringLiteral("The database connection is closed"));
+    m_count.reset();
+    m_recNo.reset();
+    setState(State::Browse);
+    First();
+    // An empty table does not move, yet it has opened.
+    if (m_currentId == 0)
+        emit dataChanged(QString());
+}
+
+void TableCursor::Close() {
+    if (!IsOpen())
+        return;
+    CheckBrowseMode();
+    setCurrent(std::nullopt);
+    m_bof = m_eof = true;
+    m_count.reset();
+    m_recNo.reset();
+    setState(State::Inactive);
+}
+
+void TableCursor::SetFilter(const QString& sqlCondition) {
+    if (sqlCondition == m_filter)
+        return;
+    m_filter = sqlCondition;
+    if (m_filtered)
+        refilter();
+}
+
+void TableCursor::SetFilterHook(FilterHook hook) {
+    m_hook = std::move(hook);
+    if (m_filtered)
+        refilter();
+}
+
+void TableCursor::SetFiltered(bool on) {
+    if (on == m_filtered)
+        return;
+    m_filtered = on;
+    refilter();
+}
+
+void TableCursor::refilter() {
+    m_count.reset();
+    m_recNo.reset();
+    if (!IsOpen())
+        return;
+    CheckBrowseMode();
+    if (m_currentId != 0) {
+        if (auto row = readVisible(m_currentId)) {
+            setCurrent(row);
+            m_bof = m_eof = false;
+            emit dataChanged(QString());
+            return;
+        }
+    }
+    First();
+    if (m_currentId == 0)
+        emit dataChanged(QString());
+}
+
+void TableCursor::First() {
+    requireOpen();
+    CheckBrowseMode();
+    const qint64 before = m_currentId;
+    const auto row = seek(true, std::nullopt);
+    setCurrent(row);
+    m_bof = true;
+    m_eof = !row;
+    m_recNo = row ? 1 : 0;
+    if (!row)
+        m_count = 0;
+    if (m_currentId != before)
+        emit dataChanged(QString());
+}
+
+void TableCursor::Last() {
+    requireOpen();
+    CheckBrowseMode();
+    const qint64 before = m_currentId;
+    const auto row = seek(false, std::nullopt);
+    setCurrent(row);
+    m_eof = true;
+    m_bof = !row;
+    if (row)
+        m_recNo = m_count;
+    else
+        m_recNo = m_count = 0;
+    if (m_currentId != before)
+        emit dataChanged(QString());
+}
+
+void TableCursor::Next() {
+    requireOpen();
+    CheckBrowseMode();
+    if (m_currentId == 0) {
+        m_bof = m_eof = true;
+        return;
+    }
+    const auto row = seek(true, m_currentId);
+    if (!row) {
+        m_eof = true;
+        return;
+    }
+    setCurrent(row);
+    m_bof = m_eof = false;
+    if (m_recNo)
+        ++*m_recNo;
+    emit dataChanged(QString());
+}
+
+void TableCursor::Prior() {
+    requireOpen();
+    CheckBrowseMode();
+    if (m_currentId == 0) {
+        m_bof = m_eof = true;
+        return;
+    }
+    const auto row = seek(false, m_currentId);
+    if (!row) {
+        m_bof = true;
+        return;
+    }
+    setCurrent(row);
+    m_bof = m_eof = false;
+    if (m_recNo)
+        --*m_recNo;
+    emit dataChanged(QString());
+}
+
+bool TableCursor::MoveToId(qint64 id) {
+    requireOpen();
+    CheckBrowseMode();
+    const auto row = readVisible(id);
+    if (!row)
+        return false;
+    const bool moved = id != m_currentId;
+    setCurrent(row);
+    m_bof = m_eof = false;
+    if (moved) {
+        m_recNo.reset();
+        emit dataChanged(QString());
+    }
+    return true;
+}
+
+bool TableCursor::IsEmpty() const {
+    return m_currentId == 0 && m_state != State::Insert;
+}
+
+qint64 TableCursor::RecNo() {
+    if (!IsOpen() || m_currentId == 0 || m_state == State::Insert)
+        return 0;
+    if (!m_recNo)
+        m_recNo = countVisible(m_currentId);
+    return *m_recNo;
+}
+
+qint64 TableCursor::RecordCount() {
+    if (!IsOpen())
+        return 0;
+    if (!m_count)
+        m_count = countVisible(std::nullopt);
+    return *m_count;
+}
+
+bool TableCursor::Modified() const {
+    for (bool m : m_modified)
+        if (m)
+            return true;
+    return false;
+}
+
+void TableCursor::Append() {
+    requireOpen();
+    CheckBrowseMode();
+    m_idBeforeInsert = m_currentId;
+    m_buffer = emptyRecord();
+    m_modified.assign(m_schema.fields.size(), false);
+    setState(State::Insert);
+    emit dataChanged(QString());
+}
+
+void TableCursor::Edit() {
+    requireOpen();
+    if (m_state != State::Browse)
+        return;
+    if (m_currentId == 0) {
+        Append();
+        return;
+    }
+    // Start from the row as stored now, not as it was when the cursor reached it.
+    const auto row = readAny(m_currentId);
+    if (!row)
+        throw Error(QStringLiteral("Record/row has been deleted by another user"));
+    m_current = *row;
+    m_buffer = *row;
+    m_modified.assign(m_schema.fields.size(), false);
+    setState(State::Edit);
+}
+
+void TableCursor::Cancel() {
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    const bool wasInsert = m_state == State::Insert;
+    m_buffer = QSqlRecord();
+    m_modified.clear();
+    setState(State::Browse);
+    if (wasInsert && m_idBeforeInsert != 0 && m_currentId == m_idBeforeInsert) {
+        if (auto row = readAny(m_currentId))
+            setCurrent(row);
+    }
+    emit dataChanged(QString());
+}
+
+void TableCursor::CheckBrowseMode() {
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    if (Modified())
+        Post();
+    else
+        Cancel();
+}
+
+void TableCursor::Post() {
+    requireOpen();
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    QStringList names;
+    QVariantList values;
+    for (std::size_t i = 0; i < m_schema.fields.size(); ++i) {
+        if (!m_modified[i] || m_schema.fields[i].type == FieldType::AutoInc)
+            continue;
+        names.append(quoted(m_schema.fields[i].name));
+        values.append(storageValue(m_schema.fields[i], m_buffer.value(static_cast<int>(i))));
+    }
+    QSqlQuery q(m_db->connection());
+    qint64 id = 0;
+    m_ownWrite = true;
+    try {
+        if (m_state == State::Insert) {
+            if (names.isEmpty()) {
+                q.prepare(
+                    QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_schema.name)));
+            } else {
+                q.prepare(
+                    QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(
+                            quoted(m_schema.name), names.join(QLatin1Char(',')),
+                            QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))));
+            }
+            for (const QVariant& v : values)
+                q.addBindValue(v);
+            execOrThrow(q);
+            id = q.lastInsertId().toLongLong();
+            m_db->announceRowChanged(m_schema.name, id);
+        } else {
+            id = m_currentId;
+            if (!names.isEmpty()) {
+                QStringList sets;
+                for (const QString& n : names)
+                    sets.append(n + QStringLiteral(" = ?"));
+                q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE \"ID\" = ?")
+                              .arg(quoted(m_schema.name), sets.join(QLatin1Char(','))));
+                for (const QVariant& v : values)
+                    q.addBindValue(v);
+                q.addBindValue(id);
+                m_db->announceRowAboutToChange(m_schema.name, id);
+                execOrThrow(q);
+                m_db->announceRowChanged(m_schema.name, id);
+            }
+        }
+    } catch (...) {
+        // The row stays in its edit state with the values typed so far.
+        m_ownWrite = false;
+        throw;
+    }
+    m_ownWrite = false;
+    const bool wasInsert = m_state == State::Insert;
+    m_buffer = QSqlRecord();
+    m_modified.clear();
+    setState(State::Browse);
+    if (auto row = readVisible(id)) {
+        setCurrent(row);
+        m_bof = m_eof = false;
+        if (wasInsert)
+            m_recNo = m_count; // the newest row is the last one
+    } else {
+        moveAfterRemoval(id);
+    }
+    emit dataChanged(QString());
+}
+
+void TableCursor::Delete() {
+    requireOpen();
+    if (m_state == State::Insert) {
+        Cancel();
+        return;
+    }
+    if (m_currentId == 0)
+        throw Error(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    m_buffer = QSqlRecord();
+    m_modified.clear();
+    setState(State::Browse);
+    const qint64 id = m_currentId;
+    QSqlQuery q(m_db->connection());
+    q.prepare(QStringLiteral("DELETE FROM %1 WHERE \"ID\" = ?").arg(quoted(m_schema.name)));
+    q.addBindValue(id);
+    m_ownWrite = true;
+    try {
+        m_db->announceRowAboutToChange(m_schema.name, id);
+        execOrThrow(q);
+        m_db->announceRowChanged(m_schema.name, id);
+    } catch (...) {
+        m_ownWrite = false;
+        throw;
+    }
+    m_ownWrite = false;
+    moveAfterRemoval(id);
+    emit dataChanged(QString());
+}
+
+void TableCursor::moveAfterRemoval(qint64 id) {
+    if (auto next = seek(true, id)) {
+        // The next row takes over the row number of the one that left.
+        setCurrent(next);
+        m_bof = m_eof = false;
+        return;
+    }
+    if (auto prior = seek(false, id)) {
+        setCurrent(prior);
+        m_bof = false;
+        m_eof = true;
+        m_recNo = m_count;
+        return;
+    }
+    setCurrent(std::nullopt);
+    m_bof = m_eof = true;
+    m_recNo = 0;
+    m_count = 0;
+}
+
+void TableCursor::onRowAboutToChange(const QString& table, qint64 id) {
+    if (table != m_schema.name || !IsOpen())
+        return;
+    m_pendingId = id;
+    m_pendingVisible = readVisible(id).has_value();
+}
+
+void TableCursor::onRowChanged(const QString& table, qint64 id) {
+    if (table != m_schema.name || !IsOpen())
+        return;
+    const bool before = m_pendingId == id && m_pendingVisible;
+    m_pendingId = 0;
+    const auto row = readVisible(id);
+    const int delta = int(row.has_value()) - int(before);
+    if (delta != 0) {
+        if (m_count)
+            *m_count += delta;
+        if (m_recNo && m_currentId != 0 && id < m_currentId)
+            *m_recNo += delta;
+    }
+    // Another cursor changed this cursor's row: show it as it now is, or move on when it left.
+    if (m_ownWrite || id != m_currentId || m_state != State::Browse)
+        return;
+    if (row) {
+        setCurrent(row);
+    } else {
+        moveAfterRemoval(id);
+    }
+    emit dataChanged(QString());
+}
+
+int TableCursor::FieldIndex(const QString& field) const {
+    const int i = m_schema.indexOf(field);
+    if (i < 0)
+        throw Error(QStringLiteral("Field '%1' not found").arg(field));
+    return i;
+}
+
+QVariant TableCursor::FieldValue(const QString& field) const {
+    return FieldValue(FieldIndex(field));
+}
+
+QVariant TableCursor::FieldValue(int index) const {
+    if (index < 0 || index >= static_cast<int>(m_schema.fields.size()))
+        throw Error(QStringLiteral("Field index out of range"));
+    if (m_state == State::Edit || m_state == State::Insert)
+        return m_buffer.value(index);
+    if (m_currentId == 0)
+        return QVariant(metaType(m_schema.fields[static_cast<std::size_t>(index)].type));
+    return m_current.value(index);
+}
+
+void TableCursor::SetFieldValue(const QString& field, const QVariant& value) {
+    SetFieldValue(FieldIndex(field), value);
+}
+
+void TableCursor::SetFieldValue(int index, const QVariant& value) {
+    requireOpen();
+    if (index < 0 || index >= static_cast<int>(m_schema.fields.size()))
+        throw Error(QStringLiteral("Field index out of range"));
+    const FieldDef& f = m_schema.fields[static_cast<std::size_t>(index)];
+    if (f.type == FieldType::AutoInc)
+        throw Error(QStringLiteral("Field '%1' cannot be modified").arg(f.name));
+    if (m_state != State::Edit && m_state != State::Insert)
+        throw Error(QStringLiteral("Dataset not in edit or insert mode"));
+    m_buffer.setValue(index, typedValue(f, value));
+    m_modified[static_cast<std::size_t>(index)] = true;
+    emit dataChanged(f.name);
+}
+
+QSqlRecord TableCursor::Record() const {
+    if (m_state == State::Edit || m_state == State::Insert)
+        return m_buffer;
+    return m_currentId == 0 ? emptyRecord() : m_current;
+}

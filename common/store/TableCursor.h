@@ -1,0 +1,143 @@
+#pragma once
+
+#include "store/Database.h"
+#include "store/TableSchema.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+// A cursor on one table of the database: one current row, moved first/prior/next/last in `ID`
+// order, edited in place and posted.
+//
+// Rows are never all held in memory. The cursor keeps the current row and its `ID`; each move
+// is one indexed query, and the row number and row count are counted once and then kept up to
+// date as rows are posted and deleted through any cursor of the same Database.
+//
+// Filtering: an SQL condition on the table's columns (e.g. "Disposition = 0") plus an optional
+// per-row hook; while filtering is on, only rows passing both are visible. A filter that is
+// always on makes a live view ("SELECT * FROM CheckRecv WHERE Disposition = 0"): a row posted
+// so that it no longer passes leaves the view and the cursor moves on to the next remaining
+// row; when none follows it stays on the last one with Eof() true, or is empty.
+//
+// Field values are typed: Text/Memo QString (cut to the column size when set), Short/Long/ID
+// int, Money qlonglong (1/10000 units), Date QDate, DateTime QDateTime, Logical bool,
+// Graphic/Blob QByteArray; a null value is a null QVariant of that type.
+//
+// Moving saves a pending edit first (posted when a value was set, else cancelled), as a
+// window bound to the row expects. CurrentRowModel adapts a cursor to QDataWidgetMapper.
+class TableCursor : public QObject {
+    Q_OBJECT
+
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    using FilterHook = std::function<bool(const QSqlRecord& row)>;
+
+    TableCursor(Database& db, const QString& table, QObject* parent = nullptr);
+    ~TableCursor() override;
+
+    const TableSchema& schema() const { return m_schema; }
+    QString tableName() const { return m_schema.name; }
+
+    void Open(); // moves to the first visible row
+    void Close();
+    bool IsOpen() const { return m_state != State::Inactive; }
+
+    void SetFilter(const QString& sqlCondition);
+    QString Filter() const { return m_filter; }
+    void SetFilterHook(FilterHook hook);
+    void SetFiltered(bool on); // keeps the current row when it stays visible, else goes first
+    bool Filtered() const { return m_filtered; }
+
+    // Moves never fail at the ends: they stay on the first or last row.
+    void First();
+    void Prior();
+    void Next();
+    void Last();
+    // Moves to the visible row with this `ID`; false (and no move) when there is none.
+    bool MoveToId(qint64 id);
+
+    bool Bof() const { return m_bof; }
+    bool Eof() const { return m_eof; }
+    bool IsEmpty() const;
+    qint64 RecNo();       // 1-based among the visible rows; 0 without a current row
+    qint64 RecordCount(); // visible rows
+
+    void Append(); // a new empty row, stored at the end when posted
+    void Edit();   // on an empty table this starts a new row, as Append does
+    void Post();   // after an append, the new `ID` can be read at once
+    void Cancel();
+    void Delete();
+    void CheckBrowseMode(); // posts a pending edit with changes, cancels one without
+    State state() const { return m_state; }
+    bool Modified() const;
+
+    QVariant FieldValue(const QString& field) const;
+    QVariant FieldValue(int index) const;
+    bool IsNull(const QString& field) const { return FieldValue(field).isNull(); }
+    void SetFieldValue(const QString& field, const QVariant& value);
+    void SetFieldValue(int index, const QVariant& value);
+    int FieldIndex(const QString& field) const; // throws Error for an unknown column
+
+    qint64 CurrentId() const { return m_currentId; } // 0 without a current row
+    // The current row as shown, pending changes included.
+    QSqlRecord Record() const;
+
+signals:
+    // The table opened, the cursor moved, a row was posted or cancelled (field empty), or one
+    // value of the current row was set (field names it).
+    void dataChanged(const QString& field);
+    void stateChanged(TableCursor::State state);
+
+private:
+    void requireOpen() const;
+    QSqlQuery& prepared(const QString& sql) const;
+    QSqlRecord emptyRecord() const;
+    QVariant typedValue(const FieldDef& field, const QVariant& value) const;
+    QSqlRecord readRow(const class QSqlQuery& q) const;
+    QString condition(const QString& extra) const;
+    bool passesHook(const QSqlRecord& row) const;
+    std::optional<QSqlRecord> seek(bool forward, std::optional<qint64> from) const;
+    std::optional<QSqlRecord> readVisible(qint64 id) const;
+    std::optional<QSqlRecord> readAny(qint64 id) const;
+    qint64 countVisible(std::optional<qint64> upTo) const;
+    void setCurrent(const std::optional<QSqlRecord>& row);
+    void moveAfterRemoval(qint64 id);
+    void refilter();
+    void setState(State state);
+
+    void onRowAboutToChange(const QString& table, qint64 id);
+    void onRowChanged(const QString& table, qint64 id);
+
+    QPointer<Database> m_db;
+    const TableSchema& m_schema;
+    QString m_columns;
+
+    QString m_filter;
+    FilterHook m_hook;
+    bool m_filtered = false;
+
+    State m_state = State::Inactive;
+    QSqlRecord m_current;
+    qint64 m_currentId = 0;
+    bool m_bof = true;
+    bool m_eof = true;
+
+    QSqlRecord m_buffer;
+    std::vector<bool> m_modified;
+    qint64 m_idBeforeInsert = 0;
+
+    std::optional<qint64> m_count;
+    std::optional<qint64> m_recNo;
+    qint64 m_pendingId = 0;
+    bool m_pendingVisible = false;
+    bool m_ownWrite = false;
+    // Prepared statements by text; they belong to the Database's connection.
+    mutable std::unordered_map<QString, QSqlQuery> m_queries;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// The columns, types, sizes and indexes of the tables under the database alias "Drafton".
+enum class FieldType {
+    AutoInc,  // 32-bit auto-increment, assigned by the store on insert; read-only
+    Text,     // at most `size` characters; longer values are cut on write
+    Memo,     // text of any length
+    Short,    // 16-bit signed integer
+    Long,     // 32-bit signed integer
+    Money,    // qint64 count of 1/10000 currency units
+    Date,     // QDate
+    DateTime, // QDateTime (local time, to the millisecond)
+    Logical,  // bool
+    Graphic,  // bitmap picture bytes (QByteArray)
+    Blob,     // any bytes (QByteArray)
+};
+
+struct FieldDef {
+    QString name;
+    FieldType type;
+    int size = 0; // Text only
+};
+
+struct IndexDef {
+    QString name;
+    QString column;
+    bool caseInsensitive = false;
+};
+
+struct TableSchema {
+    QString name;
+    std::vector<FieldDef> fields; // the first is the auto-increment `ID`
+    std::vector<IndexDef> indexes;
+
+    // -1 when there is no such column.
+    int indexOf(const QString& field) const;
+    QStringList fieldNames() const;
+};
+
+namespace Schema {
+// Bumped whenever a table changes; kept in PRAGMA user_version.
+inline constexpr int version = 1;
+
+const TableSchema& account();   // "Account": the writer's bank accounts
+const TableSchema& check();     // "Check": the writer's register of sent checks
+const TableSchema& checkRecv(); // "CheckRecv": the receiver's checks
+const std::vector<const TableSchema*>& all();
+// nullptr for an unknown name. Table names compare without case, and a trailing ".DB"
+// ("CheckRecv.DB") names the same table.
+const TableSchema* find(const QString& table);
+} // namespace Schema

@@ -1,0 +1,272 @@
+#!/usr/bin/env bash
+# Real mail servers on 127.0.0.1 for the tests and the demo, without systemd.
+#   scripts/test-servers.sh start DIR   start Dovecot (POP3, STLS, POP3S) and Postfix (SMTP with
+#                                       STARTTLS and AUTH, SMTP over TLS), write DIR/env
+#   scripts/test-servers.sh stop DIR    stop what start started
+# Postfix delivers into the maildirs Dovecot serves; users and passwords are in DIR/env, the test
+# CA that signed the servers' certificate is DIR/tls/ca.crt. Ports are picked free at start.
+set -euo pipefail
+
+cmd=${1:-}
+dir=${2:-}
+if [ -z "$cmd" ] || [ -z "$dir" ]; then
+  echo "usage: $0 start|stop DIR" >&2
+  exit 2
+fi
+
+domain=norvane.example
+users=(payer payee fees demo box1 box2 box3 box4 box5 box6)
+mail_uid=65534
+mail_gid=65534
+
+stop_servers() {
+  local d=$1
+  if [ -f "$d/postfix/main.cf" ]; then
+    postfix -c "$d/postfix" stop >/dev/null 2>&1 || true
+  fi
+  if [ -f "$d/dovecot.pid" ]; then
+    local pid
+    pid=$(cat "$d/dovecot.pid")
+    if kill -0 "$pid" 2>/dev/null; then
+      kill -TERM "$pid" 2>/dev/null || true
+      for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    fi
+    rm -f "$d/dovecot.pid"
+  fi
+  # postfix stop returns before the master has gone; wait for its pid file to go.
+  for _ in $(seq 1 50); do
+    [ -f "$d/postfix/queue/pid/master.pid" ] || break
+    local mpid
+    mpid=$(tr -d ' ' < "$d/postfix/queue/pid/master.pid" 2>/dev/null || true)
+    [ -n "$mpid" ] && kill -0 "$mpid" 2>/dev/null || break
+    sleep 0.1
+  done
+}
+
+if [ "$cmd" = stop ]; then
+  stop_servers "$dir"
+  exit 0
+fi
+if [ "$cmd" != start ]; then
+  echo "usage: $0 start|stop DIR" >&2
+  exit 2
+fi
+
+mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
+stop_servers "$dir"
+# A fresh folder every time: a reused Dovecot base_dir stalls the first login.
+rm -rf "${dir:?}"/*
+mkdir -p "$dir/tls" "$dir/mail" "$dir/dovecot-run" "$dir/dovecot-state" "$dir/postfix"
+
+# Free ports: bind them all at once so no two are the same, then let go.
+read -r p_smtp p_smtps p_smtp_notls p_pop3 p_pop3s p_auth < <(/usr/bin/python3 - <<'PY'
+import socket
+socks = []
+for _ in range(6):
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    socks.append(s)
+print(" ".join(str(s.getsockname()[1]) for s in socks))
+PY
+)
+
+# Test CA and the servers' certificate (for 127.0.0.1 and localhost).
+(
+  cd "$dir/tls"
+  openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=Norvane Test CA" \
+    -keyout ca.key -out ca.crt -addext "basicConstraints=critical,CA:TRUE" \
+    -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
+  openssl req -newkey rsa:2048 -nodes -subj "/CN=localhost" -keyout server.key -out server.csr \
+    2>/dev/null
+  printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth\n' > ext.cnf
+  openssl x509 -req -in server.csr -CA ca.crt -CAkey ca.key -CAcreateserial -days 3650 \
+    -extfile ext.cnf -out server.crt 2>/dev/null
+  chmod 644 server.key
+)
+
+# Users: password "<user>-pw", address "<user>@domain", maildir mail/<user>.
+: > "$dir/users"
+for u in "${users[@]}"; do
+  echo "$u:{PLAIN}$u-pw::::::" >> "$dir/users"
+  mkdir -p "$dir/mail/$u"/{cur,new,tmp}
+done
+chown -R "$mail_uid:$mail_gid" "$dir/mail"
+
+cat > "$dir/dovecot.conf" <<CONF
+base_dir = $dir/dovecot-run
+state_dir = $dir/dovecot-state
+log_path = $dir/dovecot.log
+protocols = pop3
+listen = 127.0.0.1
+ssl = yes
+ssl_cert = <$dir/tls/server.crt
+ssl_key = <$dir/tls/server.key
+ssl_min_protocol = TLSv1.2
+auth_mechanisms = plain login apop
+disable_plaintext_auth = no
+auth_failure_delay = 0
+first_valid_uid = $mail_uid
+mail_location = maildir:$dir/mail/%n
+pop3_uidl_format = %08Xu%08Xv
+passdb {
+  driver = passwd-file
+  args = scheme=PLAIN username_format=%n $dir/users
+}
+userdb {
+  driver = static
+  args = uid=$mail_uid gid=$mail_gid home=$dir/mail/%n
+}
+service pop3-login {
+  inet_listener pop3 {
+    address = 127.0.0.1
+    port = $p_pop3
+  }
+  inet_listener pop3s {
+    address = 127.0.0.1
+    port = $p_pop3s
+    ssl = yes
+  }
+}
+service auth {
+  inet_listener {
+    address = 127.0.0.1
+    port = $p_auth
+  }
+}
+service anvil {
+  unix_listener anvil-auth-penalty {
+    mode = 0
+  }
+}
+service imap-login {
+  inet_listener imap {
+    port = 0
+  }
+  inet_listener imaps {
+    port = 0
+  }
+}
+CONF
+
+# Dovecot in the foreground, in the background of this script.
+dovecot -F -c "$dir/dovecot.conf" >>"$dir/dovecot.out" 2>&1 &
+echo $! > "$dir/dovecot.pid"
+
+pf=$dir/postfix
+mkdir -p "$pf/queue" "$pf/data"
+chown postfix "$pf/data"
+for u in "${users[@]}"; do echo "$u@$domain $u/"; done > "$pf/mailboxes"
+cat > "$pf/main.cf" <<CONF
+compatibility_level = 3.6
+queue_directory = $pf/queue
+data_directory = $pf/data
+meta_directory = /etc/postfix
+maillog_file_prefixes = $dir
+maillog_file = $dir/postfix.log
+mail_owner = postfix
+setgid_group = postdrop
+myhostname = localhost
+mydomain = $domain
+mydestination =
+inet_interfaces = 127.0.0.1
+inet_protocols = ipv4
+mynetworks = 127.0.0.0/8
+alias_maps =
+alias_database =
+local_recipient_maps =
+relayhost =
+smtp_dns_support_level = disabled
+virtual_mailbox_domains = $domain
+virtual_mailbox_maps = texthash:$pf/mailboxes
+virtual_mailbox_base = $dir/mail
+virtual_uid_maps = static:$mail_uid
+virtual_gid_maps = static:$mail_gid
+virtual_minimum_uid = $mail_uid
+smtpd_banner = \$myhostname ESMTP
+smtpd_sasl_type = dovecot
+smtpd_sasl_path = inet:127.0.0.1:$p_auth
+smtpd_sasl_auth_enable = yes
+smtpd_tls_cert_file = $dir/tls/server.crt
+smtpd_tls_key_file = $dir/tls/server.key
+smtpd_tls_security_level = may
+smtpd_relay_restrictions = permit_mynetworks, permit_sasl_authenticated, reject_unauth_destination
+smtputf8_enable = no
+biff = no
+CONF
+cat > "$pf/master.cf" <<CONF
+127.0.0.1:$p_smtp inet n - n - - smtpd
+127.0.0.1:$p_smtps inet n - n - - smtpd -o smtpd_tls_wrappermode=yes
+127.0.0.1:$p_smtp_notls inet n - n - - smtpd -o smtpd_tls_security_level=none -o smtpd_sasl_auth_enable=no
+pickup    unix  n - n 60 1 pickup
+cleanup   unix  n - n - 0 cleanup
+qmgr      unix  n - n 300 1 qmgr
+tlsmgr    unix  - - n 1000? 1 tlsmgr
+rewrite   unix  - - n - - trivial-rewrite
+bounce    unix  - - n - 0 bounce
+defer     unix  - - n - 0 bounce
+trace     unix  - - n - 0 bounce
+verify    unix  - - n - 1 verify
+flush     unix  n - n 1000? 0 flush
+proxymap  unix  - - n - - proxymap
+proxywrite unix - - n - 1 proxymap
+smtp      unix  - - n - - smtp
+relay     unix  - - n - - smtp
+showq     unix  n - n - - showq
+error     unix  - - n - - error
+retry     unix  - - n - - error
+discard   unix  - - n - - discard
+local     unix  - n n - - local
+virtual   unix  - n n - - virtual
+lmtp      unix  - - n - - lmtp
+anvil     unix  - - n - 1 anvil
+scache    unix  - - n - 1 scache
+postlog   unix-dgram n - n - 1 postlogd
+CONF
+# Postfix waits a few seconds for files changed within the last second.
+touch -d "-1 min" "$pf/main.cf" "$pf/master.cf" "$pf/mailboxes"
+postfix -c "$pf" start >>"$dir/postfix.out" 2>&1 || {
+  echo "test-servers: postfix did not start:" >&2
+  cat "$dir/postfix.out" "$dir/postfix.log" >&2 2>/dev/null || true
+  stop_servers "$dir"
+  exit 1
+}
+
+wait_port() {
+  local port=$1 name=$2
+  for _ in $(seq 1 100); do
+    if /usr/bin/python3 -c "import socket,sys; socket.create_connection(('127.0.0.1', $port), 0.2).close()" 2>/dev/null; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "test-servers: $name did not come up on port $port" >&2
+  cat "$dir/dovecot.log" "$dir/dovecot.out" "$dir/postfix.log" "$dir/postfix.out" >&2 2>/dev/null || true
+  stop_servers "$dir"
+  exit 1
+}
+wait_port "$p_pop3" "Dovecot POP3"
+wait_port "$p_pop3s" "Dovecot POP3S"
+wait_port "$p_smtp" "Postfix SMTP"
+wait_port "$p_smtps" "Postfix SMTPS"
+wait_port "$p_smtp_notls" "Postfix SMTP without TLS"
+
+{
+  echo "NORVANE_TEST_HOST=127.0.0.1"
+  echo "NORVANE_TEST_DOMAIN=$domain"
+  echo "NORVANE_TEST_SMTP_PORT=$p_smtp"
+  echo "NORVANE_TEST_SMTPS_PORT=$p_smtps"
+  echo "NORVANE_TEST_SMTP_NOTLS_PORT=$p_smtp_notls"
+  echo "NORVANE_TEST_POP3_PORT=$p_pop3"
+  echo "NORVANE_TEST_POP3S_PORT=$p_pop3s"
+  echo "NORVANE_TEST_CA=$dir/tls/ca.crt"
+  echo "NORVANE_TEST_MAIL_ROOT=$dir/mail"
+  echo "NORVANE_TEST_USERS=\"${users[*]}\""
+  for u in "${users[@]}"; do
+    U=$(echo "$u" | tr '[:lower:]' '[:upper:]')
+    echo "NORVANE_TEST_${U}_USER=$u"
+    echo "NORVANE_TEST_${U}_PASSWORD=$u-pw"
+    echo "NORVANE_TEST_${U}_ADDRESS=$u@$domain"
+    echo "NORVANE_TEST_${U}_MAILDIR=$dir/mail/$u"
+  done
+} > "$dir/env"

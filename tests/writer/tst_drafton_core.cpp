@@ -2,6 +2,7 @@
 // send and the order of the dispatch steps.
 #include "CheckDispatch.h"
 #include "CheckMail.h"
+#include "SmtpTransport.h"
 #include "TDataModule1.h"
 #include "TestSupport.h"
 #include "core/ServiceConfig.h"
@@ -278,6 +279,41 @@ private slots:
         for (const QString& h : {m.fromName, m.to, m.fromAddress, m.replyTo, m.subject, f.subject,
                                  f.to, f.fromAddress}) {
             QVERIFY2(!h.contains(u'\r') && !h.contains(u'\n'), qPrintable(h));
+        }
+    }
+
+    // On the wire: one multipart/mixed message, the body as its plain text, the e-check file as
+    // a base64 "application/$$$" attachment under its own name, and no header line smuggled in
+    // through a name or an address.
+    void wireForm() {
+        auto check = newRecord();
+        auto fee = newRecord();
+        AccountValues a;
+        a.AccountName1 = QStringLiteral("Ada\r\nBcc: victim@example.com");
+        ApplyAccountToRecord(*check, a);
+        BuildCheckRecord(*check, *fee,
+                         {101, 5, {}, QDate(2026, 12, 1), "bob@x\r\nCc: v@e", "Bob\r\nX-Evil: y"});
+        BuildFeeRecord(*check, *fee);
+        const QString path = m_dir.filePath(QStringLiteral("$$$ Drafton Check from Ada 1.$$$"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(100, 'z'));
+        file.close();
+
+        for (const OutgoingMail& mail :
+             {ComposeCheckMail(*check, "me@x", path), ComposeFeeMail(*check, *fee, "me@x", path)}) {
+            const QByteArray wire = ToMailMessage(mail).toWire();
+            const QByteArray headers = wire.left(wire.indexOf("\r\n\r\n") + 2);
+            QVERIFY2(!headers.contains("\r\nBcc:") && !headers.contains("\r\nCc:") &&
+                         !headers.contains("\r\nX-Evil:"),
+                     headers.constData());
+            QVERIFY(headers.contains("Content-Type: multipart/mixed;"));
+            QVERIFY(wire.contains("Content-Type: text/plain\r\nContent-Transfer-Encoding: 7bit"));
+            QVERIFY(wire.contains("Content-Type: application/$$$;\r\n        name=\"$$$ Drafton "
+                                  "Check from Ada 1.$$$\""));
+            QVERIFY(wire.contains("Content-Transfer-Encoding: base64"));
+            QVERIFY(wire.contains("Content-Disposition: attachment;"));
+            QVERIFY(wire.contains(mail.bodyLines.last().toLatin1()));
         }
     }
 

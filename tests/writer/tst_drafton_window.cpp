@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "DraftonProgram.h"
 #include "FaceWidgets.h"
+#include "Labels.h"
 #include "SmtpTransport.h"
 #include "TDataModule1.h"
 #include "TestSupport.h"
@@ -500,6 +501,39 @@ private slots:
                     .accountValue(QStringLiteral("SignatureGraphic"))
                     .toByteArray()
                     .isEmpty());
+    }
+
+    void windowPlaceRemembered() {
+        seedAccount();
+        TfrmMain& w = start();
+        w.move(123, 77);
+        QTRY_COMPARE(w.pos(), QPoint(123, 77));
+        w.close();
+        m_program.reset();
+        TfrmMain& again = start();
+        QCOMPARE(again.pos(), QPoint(123, 77));
+    }
+
+    void chrome() {
+        seedAccount();
+        TfrmMain& w = start();
+        QCOMPARE(w.windowTitle(), QStringLiteral("Norvane >> Drafton"));
+        QCOMPARE(w.size(), QSize(773, 510));
+        QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
+        QList<QUrl> opened;
+        WebLinkLabel::setOpener([&](const QUrl& u) { opened << u; });
+        QTest::mouseClick(w.findChild<QLabel*>(QStringLiteral("lblWebLink")), Qt::LeftButton);
+        WebLinkLabel::setOpener({});
+        QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("http://") + ServiceConfig::webSite())});
+        m_shown.clear();
+        click("btnHelp"); // does nothing
+        QVERIFY(m_shown.isEmpty());
+        for (const char* name : {"btnCheckDesign", "btnBatchOperations"})
+            QVERIFY(!w.findChild<QPushButton*>(QLatin1String(name))->isEnabled());
+        for (const char* name : {"btnSave", "btnDelete"})
+            QVERIFY(!w.findChild<QPushButton*>(QLatin1String(name))->isVisibleTo(&w));
+        click("btnExit");
+        QVERIFY(!w.isVisible());
     }
 
     void settingsWindow() {

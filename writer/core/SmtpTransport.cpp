@@ -1,7 +1,6 @@
 #include "SmtpTransport.h"
 
 #include "core/ServiceConfig.h"
-#include "mail/MailMessage.h"
 
 namespace {
 QList<QSslCertificate>& extraRoots() {
@@ -42,7 +41,7 @@ void SmtpTransport::connectTo(const SmtpAccount& account) {
     m_client.Connect(account.timeoutMs);
 }
 
-void SmtpTransport::send(const OutgoingMail& mail) {
+MailMessage ToMailMessage(const OutgoingMail& mail) {
     MailMessage m;
     m.from = MailAddress(mail.fromAddress, mail.fromName);
     m.replyTo = {MailAddress(mail.replyTo)};
@@ -52,7 +51,11 @@ void SmtpTransport::send(const OutgoingMail& mail) {
     m.body = mail.bodyLines;
     m.parts.append(MailPart::text({}));
     m.parts.append(MailPart::attachmentFromFile(mail.attachmentPath, mail.attachmentType));
-    m_client.SendRaw(mail.fromAddress, {mail.to}, m.toWire());
+    return m;
+}
+
+void SmtpTransport::send(const OutgoingMail& mail) {
+    m_client.SendRaw(mail.fromAddress, {mail.to}, ToMailMessage(mail).toWire());
 }
 
 void SmtpTransport::disconnect() noexcept {

@@ -308,6 +308,7 @@ void TfrmMain::buildCheckFace() {
     caption(pnlCheck, QStringLiteral("Signature"), 290, 192);
     edtSignature = new QLineEdit(QString::fromLatin1(kSignatureText), pnlCheck);
     edtSignature->setObjectName(QStringLiteral("edtSignature"));
+    edtSignature->setCursorPosition(0);
     edtSignature->setGeometry(340, 188, 252, 22);
     imgSignature = new QLabel(pnlCheck);
     imgSignature->setObjectName(QStringLiteral("imgSignature"));

@@ -13,6 +13,7 @@
 #include "TfrmSettings.h"
 #include "bankcodes/MicrDrawing.h"
 #include "core/DataFolder.h"
+#include "core/Error.h"
 #include "core/ServiceConfig.h"
 #include "mail/MimeReader.h"
 #include "mail/Pop3Client.h"
@@ -512,6 +513,23 @@ private slots:
         m_program.reset();
         TfrmMain& again = start();
         QCOMPARE(again.pos(), QPoint(123, 77));
+    }
+
+    void unsavedAccountChangesSurviveExit() {
+        seedAccount();
+        TfrmMain& w = start();
+        w.OpenAccountEditor();
+        TfrmAccountEdit& editor = m_program->frmAccountEdit();
+        QTest::keyClicks(editor.field(QStringLiteral("AccountName2")), QStringLiteral("Bert"));
+        w.close();
+        m_program.reset();
+        TDataModule1 data(DataFolder::databasePath());
+        QCOMPARE(data.accountText(QStringLiteral("AccountName2")), QStringLiteral("Bert"));
+    }
+
+    void startFailsWithoutItsDatabase() {
+        QVERIFY(QDir().mkpath(DataFolder::databasePath())); // a folder where the file should be
+        QVERIFY_THROWS_EXCEPTION(Error, DraftonProgram());
     }
 
     void chrome() {

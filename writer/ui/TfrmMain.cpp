@@ -469,6 +469,11 @@ void TfrmMain::changeEvent(QEvent* event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+    // Account changes typed but not saved are kept rather than lost with the program.
+    runCommand(this, [this] {
+        if (m_data)
+            m_data->tblSourceAccount().CheckBrowseMode();
+    });
     try {
         SaveWindowPlacement(QStringLiteral("Drafton"), {saveGeometry(), {}});
     } catch (const Error&) {

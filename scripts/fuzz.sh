@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (ASan + UBSan) and runs them over their corpora.
 #   scripts/fuzz.sh smoke          every target over its corpus and the regression inputs (seconds)
-#   scripts/fuzz.sh run SECONDS    fuzz every target for SECONDS each, growing build-fuzz/corpus
+#   scripts/fuzz.sh run SECONDS [TARGET...]   fuzz each target (all by default) for SECONDS,
+#                                             growing build-fuzz/corpus/TARGET
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-smoke}
 seconds=${2:-600}
+shift $(( $# > 2 ? 2 : $# ))
+only=" $* "
 build=build-fuzz
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -19,6 +22,7 @@ status=0
 for bin in "$build"/fuzz/fuzz_*; do
   [ -f "$bin" ] && [ -x "$bin" ] || continue
   name=$(basename "$bin"); name=${name#fuzz_}
+  [ "$only" = "  " ] || [[ "$only" == *" $name "* ]] || continue
   seeds=fuzz/corpus/$name
   regress=tests/data/fuzz/$name
   inputs=("$seeds"); [ -d "$regress" ] && inputs+=("$regress")

@@ -11,25 +11,6 @@ bool hasSpecials(const QString& s) {
     return false;
 }
 
-// Line breaks and other control characters become blanks; runs of them one blank.
-QString oneLine(const QString& s) {
-    QString out;
-    out.reserve(s.size());
-    bool lastBlank = false;
-    for (QChar c : s) {
-        const bool control = c.unicode() < 32 || c.unicode() == 127;
-        if (control) {
-            if (!lastBlank)
-                out.append(QLatin1Char(' '));
-            lastBlank = true;
-        } else {
-            out.append(c);
-            lastBlank = false;
-        }
-    }
-    return out;
-}
-
 // An address is written bare inside angle brackets: nothing that could end the bracket,
 // start another address or break the line.
 QByteArray cleanAddress(const QString& address) {
@@ -43,7 +24,7 @@ QByteArray cleanAddress(const QString& address) {
 
 QByteArray MailAddress::toHeader() const {
     const QByteArray addr = cleanAddress(address);
-    const QString display = oneLine(name).trimmed();
+    const QString display = Mime::oneLine(name).trimmed();
     if (display.isEmpty())
         return addr;
     QByteArray phrase;

@@ -52,34 +52,15 @@ QByteArray cleanFieldName(const QByteArray& name) {
     return out;
 }
 
-// Any run of control characters (CR and LF above all) becomes one blank, so a value can never
-// start a header line of its own.
-QString oneLine(const QString& s) {
-    QString out;
-    out.reserve(s.size());
-    bool lastBlank = false;
-    for (QChar c : s) {
-        if (c.unicode() < 32 || c.unicode() == 127) {
-            if (!lastBlank)
-                out.append(QLatin1Char(' '));
-            lastBlank = true;
-        } else {
-            out.append(c);
-            lastBlank = false;
-        }
-    }
-    return out;
-}
-
 // Free text for a header: one line, encoded words when it is not plain ASCII.
 QByteArray unstructured(const QString& s) {
-    return Mime::encodeWords(oneLine(s));
+    return Mime::encodeWords(Mime::oneLine(s));
 }
 
 // A parameter value inside quotation marks (name="..."): one line, quotes escaped, one
 // encoded word when not ASCII (what mail programs read in file names).
 QByteArray quotedParam(const QString& s) {
-    const QString line = oneLine(s);
+    const QString line = Mime::oneLine(s);
     QByteArray out;
     if (!Mime::isPlainAscii(line)) {
         out = "=?UTF-8?B?" + line.toUtf8().toBase64() + "?=";
@@ -95,7 +76,7 @@ QByteArray quotedParam(const QString& s) {
 
 // A type or encoding token: one line, no ";" that would start a parameter of our own making.
 QByteArray token(const QString& s) {
-    return oneLine(s).trimmed().toUtf8();
+    return Mime::oneLine(s).trimmed().toUtf8();
 }
 
 void addHeader(QByteArray& out, const QByteArray& name, const QByteArray& value) {

@@ -566,4 +566,21 @@ QByteArray dotUnstuff(QByteArrayView wire) {
     return out;
 }
 
+QString oneLine(const QString& s) {
+    QString out;
+    out.reserve(s.size());
+    bool lastBlank = false;
+    for (QChar c : s) {
+        if (c.unicode() < 32 || c.unicode() == 127) {
+            if (!lastBlank)
+                out.append(QLatin1Char(' '));
+            lastBlank = true;
+        } else {
+            out.append(c);
+            lastBlank = false;
+        }
+    }
+    return out;
+}
+
 } // namespace Mime

@@ -8,6 +8,10 @@
 
 // The small encodings Internet mail is made of. All work in one pass over their input.
 namespace Mime {
+// Any run of control characters (CR and LF above all) becomes one blank, so a header value can
+// never start a header line of its own.
+QString oneLine(const QString& s);
+
 
 // Base64 in lines of 76 characters: 57 input bytes per line, each line ended by CR LF.
 QByteArray base64Lines(QByteArrayView content);

@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "mail/MimeReader.h"
+#include "mail/ReplyParser.h"
 
 #include <openssl/evp.h>
 
@@ -24,18 +25,7 @@ void checkArgument(const QString& text, const QString& what) {
 Pop3Client::Pop3Client() = default;
 
 bool Pop3Client::ReadStatus() {
-    const QByteArray line = m_connection.readLine();
-    const qsizetype blank = line.indexOf(' ');
-    const QByteArray word = blank < 0 ? line : line.left(blank);
-    m_lastReply.code = QString::fromLatin1(word);
-    m_lastReply.lines =
-        QStringList{blank < 0 ? QString() : QString::fromLatin1(line.mid(blank + 1))};
-    if (word == "+OK")
-        return true;
-    if (word == "-ERR")
-        return false;
-    throw Error(QStringLiteral("Unrecognized POP3 Response Header:\n\"%1\"")
-                    .arg(QString::fromLatin1(line)));
+    return ReplyParser::pop3Status(m_connection.readLine(), m_lastReply);
 }
 
 bool Pop3Client::SendCmd(const QByteArray& command, bool expectOk) {
@@ -94,12 +84,8 @@ void Pop3Client::Connect(int timeoutMs) {
 int Pop3Client::CheckMessages() {
     SendCmd("STAT");
     const QString text = m_lastReply.lines.value(0).trimmed();
-    if (text.isEmpty())
-        return 0;
-    const QString first = text.section(QLatin1Char(' '), 0, 0);
-    bool ok = false;
-    const int count = first.toInt(&ok);
-    if (!ok || count < 0)
+    const int count = ReplyParser::statCount(text);
+    if (count < 0)
         throw Error(QStringLiteral("The %1 sent an unreadable message count: \"%2\"")
                         .arg(m_connection.serverName(), text));
     return count;

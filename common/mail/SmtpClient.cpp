@@ -1,6 +1,7 @@
 #include "mail/SmtpClient.h"
 
 #include "core/Error.h"
+#include "mail/ReplyParser.h"
 
 #include <QHostInfo>
 
@@ -9,15 +10,15 @@ SmtpClient::SmtpClient() = default;
 MailReply SmtpClient::ReadReply() {
     MailReply reply;
     for (;;) {
-        const QString line = QString::fromLatin1(m_connection.readLine());
-        QString code = line.left(4).trimmed();
-        const bool more = code.size() == 4 && code.endsWith(QLatin1Char('-'));
-        if (more)
-            code.chop(1);
-        reply.code = code;
-        reply.lines << line.mid(4);
-        if (!more)
+        const ReplyParser::SmtpLine line = ReplyParser::smtpLine(m_connection.readLine());
+        reply.code = line.code;
+        reply.lines << line.text;
+        if (!line.more)
             return reply;
+        if (reply.lines.size() >= ReplyParser::kMaxReplyLines)
+            throw Error(QStringLiteral("The %1 sent a reply of more than %2 lines.")
+                            .arg(m_connection.serverName())
+                            .arg(ReplyParser::kMaxReplyLines));
     }
 }
 
@@ -48,19 +49,10 @@ void SmtpClient::hello() {
     if (m_useEhlo) {
         const MailReply reply = SendCmd("EHLO " + ascii);
         if (reply.code == QLatin1String("250")) {
-            for (const QString& raw : reply.lines) {
-                const QString line = raw.toUpper();
-                if (line.trimmed() == QLatin1String("STARTTLS"))
+            for (const QString& line : reply.lines)
+                if (line.trimmed().toUpper() == QLatin1String("STARTTLS"))
                     m_startTlsOffered = true;
-                if (!line.startsWith(QLatin1String("AUTH ")) &&
-                    !line.startsWith(QLatin1String("AUTH=")))
-                    continue;
-                QString rest = line.mid(5);
-                rest.replace(QLatin1Char('='), QLatin1Char(' '));
-                for (const QString& word : rest.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-                    if (!m_authSchemes.contains(word))
-                        m_authSchemes << word;
-            }
+            m_authSchemes = ReplyParser::authSchemes(reply.lines);
             return;
         }
     }

@@ -476,6 +476,43 @@ private slots:
         QVERIFY(w.findChild<QLineEdit*>(QStringLiteral("edtSignature"))->isVisibleTo(&w));
     }
 
+    void payerBlock_data() {
+        QTest::addColumn<QStringList>("values"); // column, value, column, value...
+        QTest::addColumn<QString>("block");
+        QTest::newRow("four lines")
+            << QStringList{"AccountName1", "Ann",   "AccountAddress1",  "2 Oak",
+                           "AccountCity",  "Rome",  "AccountState",     "GA",
+                           "AccountZip",   "30161", "AccountTelephone", "555"}
+            << "Ann\n2 Oak\nRome, GA 30161\n555";
+        QTest::newRow("all lines")
+            << QStringList{"AccountName1",    "Ann",   "AccountName2",    "Bo",
+                           "AccountAddress1", "2 Oak", "AccountAddress2", "Apt 4",
+                           "AccountCity",     "Rome",  "AccountState",    "GA"}
+            << "Ann\nBo\n2 Oak\nApt 4\nRome, GA ";
+        QTest::newRow("no city or state: an empty line")
+            << QStringList{"AccountName1", "Ann", "AccountAddress1",  "2 Oak",
+                           "AccountZip",   "1",   "AccountTelephone", "555"}
+            << "Ann\n2 Oak\n\n555";
+        QTest::newRow("blank second name is left out")
+            << QStringList{"AccountName1", "Ann", "AccountName2", "  "} << "Ann\n\n";
+    }
+    void payerBlock() {
+        QFETCH(QStringList, values);
+        QFETCH(QString, block);
+        {
+            TDataModule1 data(DataFolder::databasePath());
+            for (qsizetype i = 0; i + 1 < values.size(); i += 2)
+                data.setAccountValue(values.at(i), values.at(i + 1));
+            data.accountPost();
+        }
+        TfrmMain& w = start();
+        QCOMPARE(w.findChild<QPlainTextEdit*>(QStringLiteral("memoPayerInfo1"))->toPlainText(),
+                 block);
+        // The composed block is kept with the account.
+        m_program->dataModule().accountPost();
+        QCOMPARE(m_program->dataModule().accountText(QStringLiteral("PayerMemo")), block);
+    }
+
     void signaturePicture() {
         seedAccount();
         TfrmMain& w = start();

@@ -88,11 +88,12 @@ AccountValues TDataModule1::accountValues() const {
 }
 
 void TDataModule1::setAccountValue(const QString& column, const QVariant& value) {
+    const QVariant current = m_accounts->FieldValue(column);
+    if (m_accounts->state() != State::Insert && current == value &&
+        current.isNull() == value.isNull())
+        return;
     if (m_accounts->state() == State::Browse)
         m_accounts->Edit();
-    if (m_accounts->FieldValue(column) == value &&
-        m_accounts->FieldValue(column).isNull() == value.isNull())
-        return;
     m_accounts->SetFieldValue(column, value);
 }
 

@@ -563,7 +563,7 @@ void TfrmMain::ShowPayerBlock() {
     memoPayerInfo1->moveCursor(QTextCursor::Start);
     memoPayerInfo1->ensureCursorVisible();
     // The composed block is kept with the account when its row is next saved.
-    if (m_data && m_data->accountState() != TDataModule1::State::Browse)
+    if (m_data && m_data->accountCount() > 0)
         m_data->setAccountValue(QStringLiteral("PayerMemo"), text);
 }
 
@@ -574,7 +574,7 @@ void TfrmMain::ShowBankBlock() {
                     r.BankCityStateZip.text(), r.BankTelephone.text()}
             .join(u'\n');
     memoPayerBankInfo->setPlainText(text);
-    if (m_data && m_data->accountState() != TDataModule1::State::Browse)
+    if (m_data && m_data->accountCount() > 0)
         m_data->setAccountValue(QStringLiteral("BankMemo"), text);
 }
 

@@ -370,6 +370,20 @@ private slots:
         QCOMPARE(data.NextCheckNumber(), 251);
     }
 
+    // The mail step runs beside the caller, whose events keep flowing, and its failure comes back.
+    void mailStepOffThread() {
+        bool timerFired = false;
+        QTimer::singleShot(0, this, [&] { timerFired = true; });
+        QThread* workThread = nullptr;
+        RunOffThread([&] {
+            workThread = QThread::currentThread();
+            QThread::msleep(200);
+        });
+        QVERIFY(workThread != QThread::currentThread());
+        QVERIFY(timerFired);
+        QVERIFY_THROWS_EXCEPTION(Error, RunOffThread([] { throw Error(QStringLiteral("x")); }));
+    }
+
     void failedMailMarksRowsNotSent_data() {
         QTest::addColumn<bool>("failConnect");
         QTest::addColumn<int>("failAtSend");

@@ -4,6 +4,11 @@
 #include "record/CheckFile.h"
 #include "record/CheckRecordBuild.h"
 
+#include <QEventLoop>
+#include <QThread>
+#include <exception>
+#include <memory>
+
 namespace {
 QString trimmedControls(const QString& text) {
     qsizetype begin = 0;
@@ -78,7 +83,11 @@ SendResult CheckDispatch::Send(TCheckFileRecord& check, TCheckFileRecord& fee,
     r.feePath = WriteFeeFile(m_cipher, fee, outFolder, signatureBmp);
     r.feeRowId = m_data.AppendCheckRow(check, memo, signatureText);
     try {
-        MailChecks(check, fee, r.checkPath, r.feePath, account);
+        const auto mail = [&] { MailChecks(check, fee, r.checkPath, r.feePath, account); };
+        if (m_runMail)
+            m_runMail(mail);
+        else
+            mail();
     } catch (...) {
         // The register must not claim that a check went out when its mail did not.
         m_data.MarkNotSent({r.checkRowId, r.feeRowId});
@@ -113,4 +122,24 @@ void CheckDispatch::MailChecks(const TCheckFileRecord& check, const TCheckFileRe
                                    "out.\r\n%2")
                         .arg(checkMail.to, e.message()));
     }
+}
+
+void RunOffThread(const std::function<void()>& work) {
+    std::exception_ptr failure;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    QEventLoop loop;
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit,
+                     Qt::QueuedConnection);
+    thread->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The loop may also end because the application is quitting; the work is waited for anyway.
+    thread->wait();
+    if (failure)
+        std::rethrow_exception(failure);
 }

@@ -7,6 +7,7 @@
 #include "record/CheckFileRecord.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 // The mail account a send goes out through, as the settings hold it.
@@ -58,12 +59,19 @@ struct SendResult {
 // A failed mail marks both rows not sent and fails with a text that says which mail stayed.
 class CheckDispatch {
 public:
+    // Runs the mail step and returns when it is over, passing its failure on.
+    using MailRunner = std::function<void(const std::function<void()>& work)>;
+
     CheckDispatch(TDataModule1& data, const CheckCipher& cipher, MailTransport& transport);
+
+    // Where the mail step runs; by default on the calling thread. The tables are only touched
+    // before and after it, on the calling thread.
+    void setMailRunner(MailRunner runner) { m_runMail = std::move(runner); }
 
     SendResult Send(TCheckFileRecord& check, TCheckFileRecord& fee, const QString& outFolder,
                     const QString& memo, const QString& signatureText, SmtpAccount& account);
 
-    // Both messages over one connection; `sent` counts the mails that went out.
+    // Both messages over one connection, the fee mail first.
     void MailChecks(const TCheckFileRecord& check, const TCheckFileRecord& fee,
                     const QString& checkPath, const QString& feePath, SmtpAccount& account);
 
@@ -71,7 +79,12 @@ private:
     TDataModule1& m_data;
     const CheckCipher& m_cipher;
     MailTransport& m_transport;
+    MailRunner m_runMail;
 };
+
+// Runs work on a thread of its own and waits for it in a local event loop, so that windows keep
+// painting meanwhile; a failure of the work is thrown here.
+void RunOffThread(const std::function<void()>& work);
 
 // The connection settings the send really uses: the host trimmed and cut to 50 characters (the
 // service's host when shorter than 2), the user name "Drafton" when empty.

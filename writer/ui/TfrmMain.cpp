@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTextCharFormat>
@@ -469,6 +470,11 @@ void TfrmMain::changeEvent(QEvent* event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (m_sending) {
+        // Not in the middle of a send: it ends soon, with its result or its time-out.
+        event->ignore();
+        return;
+    }
     // Account changes typed but not saved are kept rather than lost with the program.
     runCommand(this, [this] {
         if (m_data)
@@ -700,7 +706,10 @@ void TfrmMain::ValidateAndSend() {
     SendResult result;
     {
         BusyCursor busy;
+        const QScopedValueRollback sending(m_sending, true);
         CheckDispatch dispatch(*m_data, m_cipher, m_transport);
+        // The mail exchange runs beside the window, which keeps painting but takes no input.
+        dispatch.setMailRunner(RunOffThread);
         try {
             result = dispatch.Send(*m_check, *m_fee, m_outFolder, edtMemo->text(),
                                    edtSignature->text(), account);

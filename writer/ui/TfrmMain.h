@@ -105,6 +105,7 @@ private:
     int m_mailTimeoutMs = 60000;
     bool m_formShowQueued = false;
     bool m_formShown = false;
+    bool m_sending = false;
 
     TDataModule1* m_data = nullptr;
     TfrmAccountEdit* m_accountEdit = nullptr;

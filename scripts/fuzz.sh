@@ -29,8 +29,8 @@ for bin in "$build"/fuzz/fuzz_*; do
   case "$mode" in
     smoke)
       echo "fuzz smoke: $name"
-      "$bin" -runs=2000 -max_len=70000 "${inputs[@]}" >"$build/fuzz-$name.log" 2>&1 \
-        || { cat "$build/fuzz-$name.log"; status=1; } ;;
+      "$bin" -runs=2000 -max_len=70000 "${inputs[@]}" >"$build/smoke-$name.log" 2>&1 \
+        || { cat "$build/smoke-$name.log"; status=1; } ;;
     run)
       work=$build/corpus/$name; mkdir -p "$work"
       echo "fuzzing $name for $seconds s"

@@ -1,4 +1,6 @@
 #include "TestSupport.h"
+#include "store/Database.h"
+#include "store/TableCursor.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -79,6 +81,28 @@ private slots:
         QCOMPARE(j[QStringLiteral("CheckNumber")].toInt(), 102);
         QCOMPARE(j[QStringLiteral("FeeForCheckNumber")].toInt(), 101);
         QCOMPARE(j[QStringLiteral("CheckAmount")].toString(), QStringLiteral("0.2500"));
+    }
+
+    void accountAdd() {
+        QTemporaryDir home;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("NORVANE_HOME"), home.path());
+        p.setProcessEnvironment(env);
+        p.start(TestSupport::programPath(QStringLiteral("echeck")),
+                {QStringLiteral("account"), QStringLiteral("add"),
+                 QStringLiteral("--account-name1"), QStringLiteral("Ada Payer"),
+                 QStringLiteral("--route"), QStringLiteral("123456780")});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        Database db(home.filePath(QStringLiteral("Drafton.sqlite")));
+        TableCursor accounts(db, QStringLiteral("Account"));
+        accounts.Open();
+        QCOMPARE(accounts.RecordCount(), 1);
+        QCOMPARE(accounts.FieldValue(QStringLiteral("AccountName1")).toString(),
+                 QStringLiteral("Ada Payer"));
+        QCOMPARE(accounts.FieldValue(QStringLiteral("RouteCode")).toString(),
+                 QStringLiteral("123456780"));
     }
 
     void settingCipher() {

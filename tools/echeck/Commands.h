@@ -16,6 +16,7 @@ struct Command {
 int cmdWrite(const QStringList& args);
 int cmdRead(const QStringList& args);
 int cmdSetting(const QStringList& args);
+int cmdAccount(const QStringList& args);
 int cmdRouting(const QStringList& args);
 int cmdMicr(const QStringList& args);
 int cmdWords(const QStringList& args);

@@ -18,6 +18,11 @@ const Command kCommands[] = {
      cmdWrite},
     {"read", "read --recipient ADDR FILE", cmdRead},
     {"setting", "setting encrypt|decrypt TEXT", cmdSetting},
+    {"account",
+     "account add --account-name1 NAME [--account-name2 ..] [--bank-name ..] [--route ..] "
+     "[--account-number ..] [--bank-num1 ..] [--bank-num2 ..] [--signature-bmp FILE] ... "
+     "(into the Account table of $NORVANE_HOME)",
+     cmdAccount},
     {"routing", "routing CODE", cmdRouting},
     {"micr", "micr TEXT --png FILE [--dpi N]", cmdMicr},
     {"words", "words AMOUNT [--locale ll_CC] [--euro]", cmdWords},

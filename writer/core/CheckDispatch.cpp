@@ -21,6 +21,18 @@ QString trimmedControls(const QString& text) {
 }
 } // namespace
 
+SmtpAccount SmtpAccountFromSettings(const TSettingsRecord& settings) {
+    SmtpAccount a;
+    a.host = settings.SMTP;
+    a.port = settings.SMTPPort;
+    a.security = SmtpSecurityFromText(settings.SMTPSecurity);
+    a.userId = settings.UserID;
+    a.password = settings.Password;
+    a.emailAddress = settings.EmailAddress;
+    a.authenticate = settings.Authenticate;
+    return a;
+}
+
 SmtpAccount::Security SmtpSecurityFromText(const QString& text) {
     const QString t = text.trimmed().toLower();
     if (t == QLatin1String("starttls"))

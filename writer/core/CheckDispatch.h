@@ -5,6 +5,7 @@
 #include "core/Error.h"
 #include "crypto/CheckCipher.h"
 #include "record/CheckFileRecord.h"
+#include "settings/SettingsRecord.h"
 
 #include <QString>
 #include <functional>
@@ -23,6 +24,9 @@ struct SmtpAccount {
     bool authenticate = false;
     int timeoutMs = 60000; // a silent server ends the send with a time-out error
 };
+
+// The writer's mail settings as a send uses them.
+SmtpAccount SmtpAccountFromSettings(const TSettingsRecord& settings);
 
 // "none", "starttls", "tls" as stored in the settings; anything else reads as none.
 SmtpAccount::Security SmtpSecurityFromText(const QString& text);

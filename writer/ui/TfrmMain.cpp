@@ -440,14 +440,7 @@ void TfrmMain::SaveSettings() {
 }
 
 SmtpAccount TfrmMain::smtpAccount() const {
-    SmtpAccount a;
-    a.host = m_settings.SMTP;
-    a.port = m_settings.SMTPPort;
-    a.security = SmtpSecurityFromText(m_settings.SMTPSecurity);
-    a.userId = m_settings.UserID;
-    a.password = m_settings.Password;
-    a.emailAddress = m_settings.EmailAddress;
-    a.authenticate = m_settings.Authenticate;
+    SmtpAccount a = SmtpAccountFromSettings(m_settings);
     a.timeoutMs = m_mailTimeoutMs;
     return a;
 }

@@ -111,10 +111,13 @@ private slots:
         m_locale = std::make_unique<TestSupport::ScopedLocale>(QStringLiteral("en_US"));
         m_shown.clear();
         m_answerOpenFile.clear();
+        m_answerQuestion.clear();
         Dialogs::installHandler([this](const Dialogs::Shown& s) {
             m_shown.append(s);
             if (s.kind == Dialogs::Shown::Kind::Modal && s.text == QLatin1String("TfrmSendStatus"))
                 m_statusRows = statusRows();
+            if (s.kind == Dialogs::Shown::Kind::Question)
+                return m_answerQuestion;
             return s.kind == Dialogs::Shown::Kind::OpenFile ? m_answerOpenFile : QString();
         });
     }
@@ -233,7 +236,7 @@ private slots:
         QTest::addColumn<bool>("authenticate");
         QTest::addColumn<QString>("payeeUser");
         QTest::newRow("plain") << "NORVANE_TEST_SMTP_NOTLS_PORT"
-                               << "none" << false << "box1";
+                               << "none" << false << "box5";
         QTest::newRow("starttls, login") << "NORVANE_TEST_SMTP_PORT"
                                          << "starttls" << true << "box2";
         QTest::newRow("tls, login") << "NORVANE_TEST_SMTPS_PORT"
@@ -469,6 +472,18 @@ private slots:
         QVERIFY(w.findChild<QLabel*>(QStringLiteral("imgSignature"))->isVisibleTo(&w));
         editor.findChild<QPushButton*>(QStringLiteral("btnSaveClose"))->click();
         QVERIFY(!editor.isVisible());
+
+        // Deleting asks first.
+        w.OpenAccountEditor();
+        m_answerQuestion = QStringLiteral("cancel");
+        editor.findChild<QToolButton*>(QStringLiteral("navDelete"))->click();
+        QCOMPARE(m_program->dataModule().accountCount(), 2);
+        m_answerQuestion = QStringLiteral("ok");
+        editor.findChild<QToolButton*>(QStringLiteral("navDelete"))->click();
+        QCOMPARE(m_program->dataModule().accountCount(), 1);
+        QCOMPARE(payerBlock->toPlainText().section(u'\n', 0, 0), QStringLiteral("Ada Payer"));
+        editor.close();
+        m_program->dataModule().accountLast();
 
         // "< Prev" goes back to the first account.
         QTest::mouseClick(w.findChild<QLabel*>(QStringLiteral("lblPrev")), Qt::LeftButton);
@@ -741,6 +756,7 @@ private:
     QList<Dialogs::Shown> m_shown;
     QStringList m_statusRows;
     QString m_answerOpenFile;
+    QString m_answerQuestion;
 };
 
 QTEST_MAIN(TestDraftonWindow)

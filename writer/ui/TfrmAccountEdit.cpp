@@ -103,6 +103,11 @@ TfrmAccountEdit::TfrmAccountEdit(QWidget* parent) : QDialog(parent) {
             runCommand(this, [this, action] {
                 if (!m_data)
                     return;
+                // An account is not deleted on one stray click.
+                if (action == &TDataModule1::accountDelete &&
+                    !Dialogs::okCancel(this, Dialogs::Icon::Warning, {},
+                                       QStringLiteral("Delete record?")))
+                    return;
                 if (action)
                     (m_data->*action)();
                 refresh();

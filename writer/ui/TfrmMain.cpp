@@ -464,7 +464,7 @@ void TfrmMain::changeEvent(QEvent* event) {
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
     if (m_sending) {
-        // Not in the middle of a send: it ends soon, with its result or its time-out.
+        // A send in progress finishes first, with its result or its time-out.
         event->ignore();
         return;
     }

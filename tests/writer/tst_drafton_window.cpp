@@ -602,8 +602,28 @@ private slots:
             QVERIFY(!w.findChild<QPushButton*>(QLatin1String(name))->isEnabled());
         for (const char* name : {"btnSave", "btnDelete"})
             QVERIFY(!w.findChild<QPushButton*>(QLatin1String(name))->isVisibleTo(&w));
+        // Tab order on the face: number, date, payee, memo, amount, signature text.
+        QStringList order;
+        QWidget* f = w.findChild<QWidget*>(QStringLiteral("edtCheckNumber"));
+        const QStringList wanted = {"edtCheckNumber", "edtCheckDate", "edtPayee",
+                                    "edtMemo",        "edtAmount",    "edtSignature"};
+        while (order.size() < wanted.size() && f) {
+            if (wanted.contains(f->objectName()) && !order.contains(f->objectName()))
+                order << f->objectName();
+            f = f->nextInFocusChain();
+        }
+        QCOMPARE(order, wanted);
         click("btnExit");
         QVERIFY(!w.isVisible());
+    }
+
+    void noUpgradeNoticeBefore2005() {
+        seedAccount();
+        TestSupport::ScopedClock clock(QDateTime(QDate(2005, 1, 1), QTime(12, 0)));
+        TfrmMain& w = start();
+        QVERIFY(m_shown.isEmpty());
+        QCOMPARE(w.findChild<QDateEdit*>(QStringLiteral("edtCheckDate"))->date(),
+                 QDate(2005, 1, 1));
     }
 
     void settingsWindow() {

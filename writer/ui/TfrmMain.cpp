@@ -286,6 +286,7 @@ void TfrmMain::buildCheckFace() {
     edtAmount->setRange(-999999999.99, 999999999.99);
     edtAmount->setAlignment(Qt::AlignRight);
     edtAmount->setGroupSeparatorShown(false);
+    edtAmount->setPrefix(LocaleInfo::current().qlocale.currencySymbol() + QLatin1Char(' '));
     edtAmount->setGeometry(470, 100, 120, 22);
     connect(edtAmount, &QDoubleSpinBox::valueChanged, this,
             [this] { runCommand(this, [this] { edtAmountChange(); }); });

@@ -405,6 +405,34 @@ private slots:
         QCOMPARE(spin("edtCheckNumber")->value(), 101);
     }
 
+    // The server takes the fee mail but the check mail cannot go: the box says so, and the rows
+    // say not sent although the fee went out.
+    void checkMailRefusedAfterFee() {
+        if (env("NORVANE_TEST_HOST").isEmpty())
+            QSKIP("the test mail servers are not running (./test starts them)");
+        writeSettings(env("NORVANE_TEST_SMTP_NOTLS_PORT").toInt(), QStringLiteral("none"), false);
+        seedAccount();
+        TfrmMain& w = start();
+        const QString bad = QStringLiteral("bob<evil>@") + env("NORVANE_TEST_DOMAIN");
+        fillCheck(QStringLiteral("Bob"), QStringLiteral("5"), bad);
+        m_shown.clear();
+        click("btnSend");
+        QCOMPARE(m_shown.size(), 1);
+        QVERIFY2(m_shown.at(0).text.startsWith(
+                     QStringLiteral("The check mail to %1 was not sent; the fee mail has gone out.")
+                         .arg(bad)),
+                 qPrintable(m_shown.at(0).text));
+        for (const auto& row : m_program->dataModule().checkRows()) {
+            QCOMPARE(row.Status, 0);
+            QCOMPARE(row.TimesSent, 0);
+        }
+        const QStringList feeFiles =
+            QDir(w.outFolder()).entryList({QStringLiteral("$$$ Drafton Fee from *")}, QDir::Files);
+        QCOMPARE(feeFiles.size(), 1);
+        QVERIFY(fetchByAttachment(QStringLiteral("fees"), feeFiles.first()));
+        QCOMPARE(edit("edtEmailAddress")->text(), bad);
+    }
+
     void accountEditor() {
         seedAccount();
         TfrmMain& w = start();

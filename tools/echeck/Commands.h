@@ -20,3 +20,4 @@ int cmdAccount(const QStringList& args);
 int cmdRouting(const QStringList& args);
 int cmdMicr(const QStringList& args);
 int cmdWords(const QStringList& args);
+int cmdSend(const QStringList& args);

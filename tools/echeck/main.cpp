@@ -26,6 +26,10 @@ const Command kCommands[] = {
     {"routing", "routing CODE", cmdRouting},
     {"micr", "micr TEXT --png FILE [--dpi N]", cmdMicr},
     {"words", "words AMOUNT [--locale ll_CC] [--euro]", cmdWords},
+    {"send",
+     "send --payee NAME --email ADDR --amount 12.50 [--memo TEXT] [--date YYYY-MM-DD] "
+     "[--account ID] [--ca FILE] [--timeout MS] (Drafton's settings and data of $NORVANE_HOME)",
+     cmdSend},
 };
 
 int usage() {

@@ -1,0 +1,811 @@
+// Drafton as its user meets it: the check editor, the account editor and the settings window
+// driven through their controls, sends going to the real SMTP server of the test script and
+// coming back through its POP3 server.
+#include "Dialogs.h"
+#include "DraftonProgram.h"
+#include "FaceWidgets.h"
+#include "Labels.h"
+#include "SmtpTransport.h"
+#include "TDataModule1.h"
+#include "TestSupport.h"
+#include "TfrmAccountEdit.h"
+#include "TfrmMain.h"
+#include "TfrmSettings.h"
+#include "bankcodes/MicrDrawing.h"
+#include "core/DataFolder.h"
+#include "core/Error.h"
+#include "core/ServiceConfig.h"
+#include "mail/MimeReader.h"
+#include "mail/Pop3Client.h"
+#include "record/CheckFile.h"
+#include "settings/ProgramSettings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QSslCertificate>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+QString env(const char* name) {
+    return qEnvironmentVariable(name);
+}
+
+struct Received {
+    QByteArray raw;
+    MailMessage message;
+    MailPart attachment;
+};
+
+// Waits for the message carrying an attachment of this name in a POP3 mailbox.
+std::optional<Received> fetchByAttachment(const QString& user, const QString& attachmentName) {
+    QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired()) {
+        Pop3Client pop;
+        pop.setHost(env("NORVANE_TEST_HOST"));
+        pop.setPort(static_cast<quint16>(env("NORVANE_TEST_POP3_PORT").toInt()));
+        pop.setUserName(user);
+        pop.setPassword(user + QStringLiteral("-pw"));
+        pop.Connect(5000);
+        const int count = pop.CheckMessages();
+        for (int i = count; i >= 1; --i) {
+            QByteArray raw;
+            if (!pop.Retrieve(i, raw))
+                continue;
+            const MailMessage m = decodeMessage(raw);
+            for (const MailPart& p : m.parts) {
+                if (p.kind == MailPart::Kind::Attachment && p.fileName == attachmentName) {
+                    pop.Disconnect();
+                    return Received{raw, m, p};
+                }
+            }
+        }
+        pop.Disconnect();
+        QThread::msleep(100);
+    }
+    return std::nullopt;
+}
+
+// Where in the SMTP server's log the message with this Received id was taken in.
+qsizetype acceptedAt(const QByteArray& raw) {
+    static const QRegularExpression idRx(
+        QStringLiteral("\\(Postfix\\) with E?SMTPS?A? id ([0-9A-F]+)"));
+    const auto match = idRx.match(QString::fromLatin1(raw));
+    if (!match.hasMatch())
+        return -1;
+    QFile log(
+        QFileInfo(env("NORVANE_TEST_MAIL_ROOT")).dir().filePath(QStringLiteral("postfix.log")));
+    if (!log.open(QIODevice::ReadOnly))
+        return -1;
+    return log.readAll().indexOf((match.captured(1) + QStringLiteral(": client=")).toLatin1());
+}
+} // namespace
+
+class TestDraftonWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        if (!env("NORVANE_TEST_CA").isEmpty())
+            SmtpTransport::setExtraCaCertificates(
+                QSslCertificate::fromPath(env("NORVANE_TEST_CA")));
+    }
+
+    void init() {
+        m_home = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_home->isValid());
+        qputenv("NORVANE_HOME", m_home->path().toLocal8Bit());
+        qputenv("NORVANE_SETTINGS_FILE",
+                m_home->filePath(QStringLiteral("settings.reg")).toLocal8Bit());
+        m_locale = std::make_unique<TestSupport::ScopedLocale>(QStringLiteral("en_US"));
+        m_shown.clear();
+        m_answerOpenFile.clear();
+        m_answerQuestion.clear();
+        Dialogs::installHandler([this](const Dialogs::Shown& s) {
+            m_shown.append(s);
+            if (s.kind == Dialogs::Shown::Kind::Modal && s.text == QLatin1String("TfrmSendStatus"))
+                m_statusRows = statusRows();
+            if (s.kind == Dialogs::Shown::Kind::Question)
+                return m_answerQuestion;
+            return s.kind == Dialogs::Shown::Kind::OpenFile ? m_answerOpenFile : QString();
+        });
+    }
+
+    void cleanup() {
+        m_program.reset();
+        Dialogs::installHandler({});
+        m_locale.reset();
+        m_home.reset();
+    }
+
+    // An empty data folder: the account table gets its first row, the register starts at 101,
+    // and the missing payer name brings the settings window and the notice.
+    void firstStart() {
+        TfrmMain& w = start();
+        QVERIFY(QFileInfo(m_home->filePath(QStringLiteral("out"))).isDir());
+        QCOMPARE(m_program->dataModule().accountCount(), 1);
+        QCOMPARE(spin("edtCheckNumber")->value(), 101);
+        QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("edtSignature"))->text(),
+                 QString::fromLatin1(kSignatureText));
+        QVERIFY(w.findChild<QLineEdit*>(QStringLiteral("edtSignature"))->isVisibleTo(&w));
+        QCOMPARE(w.findChild<QLabel*>(QStringLiteral("lblVersion"))->text(),
+                 QStringLiteral("Version 1.06A"));
+        QVERIFY(w.settingsIncomplete());
+        QVERIFY(m_program->frmSettings().isVisible());
+        QCOMPARE(m_shown.size(), 2);
+        QCOMPARE(m_shown.at(0).kind, Dialogs::Shown::Kind::Modal);
+        QCOMPARE(m_shown.at(0).text, QStringLiteral("TfrmUpgrade"));
+        QCOMPARE(m_shown.at(1).icon, Dialogs::Icon::Warning);
+        QCOMPARE(m_shown.at(1).text,
+                 QStringLiteral("One or more settings need to be entered before you\r\ncan "
+                                "effectively use this software."));
+        // "New Check" on an empty register offers 102.
+        click("btnNewCheck");
+        QCOMPARE(spin("edtCheckNumber")->value(), 102);
+    }
+
+    void promptsVanishOnEntry() {
+        seedAccount();
+        TfrmMain& w = start();
+        QLineEdit* payee = edit("edtPayee");
+        QLineEdit* email = edit("edtEmailAddress");
+        // The payee field has the focus at start, so its prompt is gone at once.
+        QTRY_VERIFY(payee->hasFocus());
+        QCOMPARE(payee->text(), QString());
+        QCOMPARE(email->text(), QStringLiteral("Enter Recipient's email address here"));
+        QTest::mouseClick(email, Qt::LeftButton);
+        QTRY_VERIFY(email->hasFocus());
+        QCOMPARE(email->text(), QString());
+        QTest::keyClicks(email, QStringLiteral("bob@x"));
+        QTest::mouseClick(payee, Qt::LeftButton);
+        QTest::keyClicks(payee, QStringLiteral("Ann XXX Smith"));
+        QTest::mouseClick(email, Qt::LeftButton);
+        QCOMPARE(email->text(), QStringLiteral("bob@x")); // a real entry stays
+        QTest::mouseClick(payee, Qt::LeftButton);
+        QTRY_VERIFY(payee->hasFocus());
+        QCOMPARE(payee->text(), QString()); // "XXX" anywhere empties it
+        QVERIFY(w.isVisible());
+    }
+
+    void validationBoxes_data() {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("payee");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("focus");
+        const QString zero =
+            QStringLiteral("The check amount is ZERO.\r\nPlease enter a larger amount!");
+        const QString mail = QStringLiteral(
+            "The email address appears invalid. \r\nPlease enter a valid email address");
+        const QString name =
+            QStringLiteral("The Payee Name is invalid\r\nPlease enter a valid name for your Payee");
+        QTest::newRow("all wrong: amount first") << "0"
+                                                 << ""
+                                                 << "" << zero << "edtAmount";
+        QTest::newRow("negative") << "-3"
+                                  << "b@x"
+                                  << "Bob" << zero << "edtAmount";
+        QTest::newRow("e-mail before payee") << "5"
+                                             << "bob"
+                                             << "" << mail << "edtEmailAddress";
+        QTest::newRow("payee untouched") << "5"
+                                         << "b@x"
+                                         << "XXX" << name << "edtPayee";
+        QTest::newRow("payee blanks") << "5"
+                                      << "b@x"
+                                      << "   " << name << "edtPayee";
+    }
+    void validationBoxes() {
+        QFETCH(QString, amount);
+        QFETCH(QString, email);
+        QFETCH(QString, payee);
+        QFETCH(QString, text);
+        QFETCH(QString, focus);
+        seedAccount();
+        TfrmMain& w = start();
+        fillCheck(payee == QLatin1String("XXX") ? QString() : payee, amount, email);
+        if (payee == QLatin1String("XXX"))
+            edit("edtPayee")->setText(QStringLiteral("XXX - Click here to enter Payee's Name"));
+        m_shown.clear();
+        click("btnSend");
+        QCOMPARE(m_shown.size(), 1);
+        QCOMPARE(m_shown.at(0).icon, Dialogs::Icon::Error);
+        QCOMPARE(m_shown.at(0).text, text);
+        QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                 : QString(),
+                     focus);
+        // Nothing written, nothing recorded.
+        QVERIFY(QDir(w.outFolder()).entryList(QDir::Files).isEmpty());
+        QVERIFY(m_program->dataModule().checkRows().isEmpty());
+    }
+
+    void sendCheck_data() {
+        QTest::addColumn<QString>("portVar");
+        QTest::addColumn<QString>("security");
+        QTest::addColumn<bool>("authenticate");
+        QTest::addColumn<QString>("payeeUser");
+        QTest::newRow("plain") << "NORVANE_TEST_SMTP_NOTLS_PORT"
+                               << "none" << false << "box5";
+        QTest::newRow("starttls, login") << "NORVANE_TEST_SMTP_PORT"
+                                         << "starttls" << true << "box2";
+        QTest::newRow("tls, login") << "NORVANE_TEST_SMTPS_PORT"
+                                    << "tls" << true << "box3";
+    }
+    void sendCheck() {
+        QFETCH(QString, portVar);
+        QFETCH(QString, security);
+        QFETCH(bool, authenticate);
+        QFETCH(QString, payeeUser);
+        if (env("NORVANE_TEST_HOST").isEmpty())
+            QSKIP("the test mail servers are not running (./test starts them)");
+        writeSettings(env(portVar.toLatin1().constData()).toInt(), security, authenticate);
+        seedAccount(250);
+        TfrmMain& w = start();
+        QCOMPARE(spin("edtCheckNumber")->value(), 251);
+        QVERIFY(!w.settingsIncomplete());
+
+        const QString payeeAddress = payeeUser + QStringLiteral("@") + env("NORVANE_TEST_DOMAIN");
+        fillCheck(QStringLiteral("Bob Payee"), QStringLiteral("1234.50"), payeeAddress);
+        QTest::keyClicks(edit("edtMemo"), QStringLiteral("Rent"));
+        w.findChild<QDateEdit*>(QStringLiteral("edtCheckDate"))->setDate(QDate(2026, 11, 30));
+        m_shown.clear();
+        click("btnSend2");
+
+        // The status window was the only window shown, and it showed both checks.
+        QCOMPARE(m_shown.size(), 1);
+        QCOMPARE(m_shown.at(0).text, QStringLiteral("TfrmSendStatus"));
+        QCOMPARE(
+            m_statusRows,
+            QStringList({"Drafton Status", "251", "$1,234.50", "Bob Payee", payeeAddress, "252",
+                         "$0.25", ServiceConfig::servicePayee(), ServiceConfig::feeMailbox()}));
+
+        // Two e-check files in out/.
+        const QStringList files = QDir(w.outFolder()).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(files.size(), 2);
+        const QString checkName = QFileInfo(w.checkFilePath()).fileName();
+        const QString feeName = QFileInfo(w.feeFilePath()).fileName();
+        QVERIFY(files.contains(checkName));
+        QVERIFY(files.contains(feeName));
+        QVERIFY(checkName.startsWith(QLatin1String("$$$ Drafton Check from Ada Payer ")));
+
+        // Two register rows, both sent, both for check 251, dated as typed; the earlier row
+        // keeps its own date.
+        const auto rows = m_program->dataModule().checkRows();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.at(0).CheckNumber, 250);
+        QCOMPARE(rows.at(0).CheckDate, QDate(1899, 12, 30));
+        for (const auto& row : rows.mid(1)) {
+            QCOMPARE(row.Status, 1);
+            QCOMPARE(row.TimesSent, 1);
+            QCOMPARE(row.CheckNumber, 251);
+            QCOMPARE(row.Amount, qint64(12345000));
+            QCOMPARE(row.PayeeName, QStringLiteral("Bob Payee"));
+            QCOMPARE(row.PayeeEmail, payeeAddress);
+            QCOMPARE(row.Memo1, QStringLiteral("Rent"));
+            QCOMPARE(row.CheckDate, QDate(2026, 11, 30));
+        }
+
+        // The editor offers n + 2 with the prompts back.
+        QCOMPARE(spin("edtCheckNumber")->value(), 253);
+        QCOMPARE(edit("edtPayee")->text(),
+                 QStringLiteral("XXX - Click here to enter Payee's Name"));
+        QCOMPARE(edit("edtEmailAddress")->text(),
+                 QStringLiteral("Enter Recipient's email address here"));
+        QCOMPARE(w.findChild<QDoubleSpinBox*>(QStringLiteral("edtAmount"))->value(), 0.0);
+        QCOMPARE(w.findChild<QLabel*>(QStringLiteral("lblCurrency"))->text(),
+                 QStringLiteral("Zero and 000/100 Dollars"));
+
+        // Both mails as received.
+        const auto checkMail = fetchByAttachment(payeeUser, checkName);
+        QVERIFY2(checkMail, "the check mail did not arrive");
+        const auto feeMail = fetchByAttachment(QStringLiteral("fees"), feeName);
+        QVERIFY2(feeMail, "the fee mail did not arrive");
+        const qsizetype feeAt = acceptedAt(feeMail->raw);
+        const qsizetype checkAt = acceptedAt(checkMail->raw);
+        QVERIFY(feeAt >= 0 && checkAt >= 0);
+        QVERIFY2(feeAt < checkAt, "the fee mail must go first");
+
+        const QString payer = QStringLiteral("payer@") + env("NORVANE_TEST_DOMAIN");
+        QCOMPARE(checkMail->message.subject,
+                 QStringLiteral("You've received a Drafton (tm) electronic check!"));
+        QCOMPARE(checkMail->message.from.address, payer);
+        QCOMPARE(checkMail->message.from.name, QStringLiteral("Ada Payer"));
+        QCOMPARE(checkMail->message.replyTo.value(0).address, payer);
+        QCOMPARE(checkMail->message.to.value(0).address, payeeAddress);
+        QCOMPARE(feeMail->message.subject.trimmed(),
+                 QStringLiteral("Drafton fee ($0.25) from Ada Payer"));
+        QCOMPARE(feeMail->message.from.address, payer);
+        QCOMPARE(feeMail->message.replyTo.value(0).address, payer);
+        QCOMPARE(checkMail->attachment.effectiveContentType(), QStringLiteral("application/$$$"));
+
+        const QString checkText = bodyText(checkMail->message);
+        QVERIFY2(checkText.contains(QLatin1String(
+                     "A Drafton (tm) Check is attached and ready to print on your printer!")),
+                 qPrintable(checkText));
+        QVERIFY(checkText.contains(
+            QLatin1String("\r\nAda Payer\r\nsent you an e-check in the amount of $1,234.50\r\n")));
+        QVERIFY(checkText.contains(QLatin1String("/files/DraftonSetup.exe")));
+        const QString feeText = bodyText(feeMail->message);
+        QVERIFY2(feeText.contains(
+                     QLatin1String("\r\nAda Payer\r\nsent an e-check in the amount of $0.25")),
+                 qPrintable(feeText));
+        QVERIFY(feeText.startsWith(QLatin1String("On ")));
+
+        // The attachments are the files, and they open for the addresses they were sent to.
+        QCOMPARE(checkMail->attachment.content, ReadCheckFile(w.checkFilePath()));
+        CheckCipher cipher;
+        const TCheckFileRecord check =
+            DecryptCheckRecord(cipher, checkName, checkMail->attachment.content, payeeAddress);
+        QVERIFY(check.hasMarker());
+        QCOMPARE(check.CheckNumber, 251);
+        QCOMPARE(check.CheckAmount, std::int64_t(12345000));
+        QCOMPARE(check.Name.text(), QStringLiteral("Bob Payee"));
+        QCOMPARE(check.CheckMemo1.text(), QStringLiteral("Rent"));
+        QCOMPARE(DelphiTime::toDate(check.CheckDate), QDate(2026, 11, 30));
+        QCOMPARE(check.AccountName1.text(), QStringLiteral("Ada Payer"));
+        QCOMPARE(check.BankRouteCode.text(), QStringLiteral("123456780"));
+        QVERIFY(!DecryptCheckRecord(cipher, checkName, checkMail->attachment.content,
+                                    QStringLiteral("someone@else.example"))
+                     .hasMarker());
+        const TCheckFileRecord fee = DecryptCheckRecord(
+            cipher, feeName, feeMail->attachment.content, ServiceConfig::feeMailbox());
+        QVERIFY(fee.hasMarker());
+        QCOMPARE(fee.CheckNumber, 252);
+        QCOMPARE(fee.FeeForCheckNumber, 251);
+        QCOMPARE(fee.CheckAmount, std::int64_t(2500));
+    }
+
+    void failedSend_data() {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("nobody listening") << false;
+        QTest::newRow("silent server") << true;
+    }
+    void failedSend() {
+        QFETCH(bool, silent);
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        const quint16 port = server.serverPort();
+        if (!silent)
+            server.close();
+        writeSettings(port, QStringLiteral("none"), false, QStringLiteral("127.0.0.1"));
+        seedAccount();
+        TfrmMain& w = start();
+        w.setMailTimeout(1500);
+        fillCheck(QStringLiteral("Bob"), QStringLiteral("5"), QStringLiteral("bob@x.example"));
+        m_shown.clear();
+        click("btnSend");
+        QCOMPARE(m_shown.size(), 1);
+        QCOMPARE(m_shown.at(0).icon, Dialogs::Icon::Error);
+        QVERIFY2(m_shown.at(0).text.startsWith(QLatin1String(
+                     "Neither the fee mail nor the check mail to bob@x.example was sent.")),
+                 qPrintable(m_shown.at(0).text));
+        if (silent)
+            QVERIFY2(m_shown.at(0).text.contains(QLatin1String("did not answer")),
+                     qPrintable(m_shown.at(0).text));
+        // The files stay, the rows say not sent, the entries stay on the check.
+        QCOMPARE(QDir(w.outFolder()).entryList(QDir::Files).size(), 2);
+        const auto rows = m_program->dataModule().checkRows();
+        QCOMPARE(rows.size(), 2);
+        for (const auto& row : rows) {
+            QCOMPARE(row.Status, 0);
+            QCOMPARE(row.TimesSent, 0);
+        }
+        QCOMPARE(edit("edtPayee")->text(), QStringLiteral("Bob"));
+        QCOMPARE(spin("edtCheckNumber")->value(), 101);
+    }
+
+    // The server takes the fee mail but the check mail cannot go: the box says so, and the rows
+    // say not sent although the fee went out.
+    void checkMailRefusedAfterFee() {
+        if (env("NORVANE_TEST_HOST").isEmpty())
+            QSKIP("the test mail servers are not running (./test starts them)");
+        writeSettings(env("NORVANE_TEST_SMTP_NOTLS_PORT").toInt(), QStringLiteral("none"), false);
+        seedAccount();
+        TfrmMain& w = start();
+        const QString bad = QStringLiteral("bob<evil>@") + env("NORVANE_TEST_DOMAIN");
+        fillCheck(QStringLiteral("Bob"), QStringLiteral("5"), bad);
+        m_shown.clear();
+        click("btnSend");
+        QCOMPARE(m_shown.size(), 1);
+        QVERIFY2(m_shown.at(0).text.startsWith(
+                     QStringLiteral("The check mail to %1 was not sent; the fee mail has gone out.")
+                         .arg(bad)),
+                 qPrintable(m_shown.at(0).text));
+        for (const auto& row : m_program->dataModule().checkRows()) {
+            QCOMPARE(row.Status, 0);
+            QCOMPARE(row.TimesSent, 0);
+        }
+        const QStringList feeFiles =
+            QDir(w.outFolder()).entryList({QStringLiteral("$$$ Drafton Fee from *")}, QDir::Files);
+        QCOMPARE(feeFiles.size(), 1);
+        QVERIFY(fetchByAttachment(QStringLiteral("fees"), feeFiles.first()));
+        QCOMPARE(edit("edtEmailAddress")->text(), bad);
+    }
+
+    void accountEditor() {
+        seedAccount();
+        TfrmMain& w = start();
+        auto* payerBlock = w.findChild<QPlainTextEdit*>(QStringLiteral("memoPayerInfo1"));
+        QCOMPARE(payerBlock->toPlainText(),
+                 QStringLiteral("Ada Payer\n1 Main St\nSpringfield, IL 62701\n555-0100"));
+        QCOMPARE(w.findChild<QPlainTextEdit*>(QStringLiteral("memoPayerBankInfo"))->toPlainText(),
+                 QStringLiteral("FIRST BANK\n\n\n\n"));
+        QTest::mouseClick(payerBlock->viewport(), Qt::LeftButton);
+        TfrmAccountEdit& editor = m_program->frmAccountEdit();
+        QTRY_VERIFY(editor.isVisible());
+        QApplication::setActiveWindow(&editor);
+
+        // A new account, typed and saved, becomes the check's account.
+        editor.findChild<QToolButton*>(QStringLiteral("navInsert"))->click();
+        QCOMPARE(editor.field(QStringLiteral("AccountName1"))->text(), QString());
+        QTest::keyClicks(editor.field(QStringLiteral("AccountName1")),
+                         QStringLiteral("Second Account"));
+        QTest::keyClicks(editor.field(QStringLiteral("AccountAddress1")),
+                         QStringLiteral("9 Elm Rd"));
+        QTest::keyClicks(editor.field(QStringLiteral("BankName")), QStringLiteral("Elm bank"));
+        QTest::keyClicks(editor.field(QStringLiteral("AccountNumber")), QStringLiteral("777"));
+        QCOMPARE(payerBlock->toPlainText(), QStringLiteral("Second Account\n9 Elm Rd\n"));
+        editor.findChild<QPushButton*>(QStringLiteral("btnSave"))->click();
+        QCOMPARE(m_program->dataModule().accountCount(), 2);
+        QVERIFY(!editor.findChild<QLabel*>(QStringLiteral("dbID"))->text().isEmpty());
+        QCOMPARE(w.findChild<QPlainTextEdit*>(QStringLiteral("memoPayerBankInfo"))
+                     ->toPlainText()
+                     .section(u'\n', 0, 0),
+                 QStringLiteral("ELM BANK"));
+        QCOMPARE(w.findChild<MicrText*>(QStringLiteral("dblblAccountNumber"))->text(),
+                 QStringLiteral("777"));
+        QCOMPARE(w.checkRecord().AccountName1.text(), QStringLiteral("Second Account"));
+
+        // An eight-digit route code: a warning when the field is left, and red.
+        QLineEdit* route = editor.field(QStringLiteral("RouteCode"));
+        route->setFocus();
+        QTest::keyClicks(route, QStringLiteral("12345678"));
+        m_shown.clear();
+        editor.field(QStringLiteral("AccountNumber"))->setFocus();
+        QTRY_COMPARE(m_shown.size(), 1);
+        QCOMPARE(m_shown.at(0).icon, Dialogs::Icon::Warning);
+        QCOMPARE(m_shown.at(0).text, QStringLiteral("The routing code does not appear to be a "
+                                                    "valid code\r\nfor a U.S. bank."));
+        QVERIFY(!editor.routeCodeShownValid());
+        QCOMPARE(route->palette().color(QPalette::Text), QColor(Qt::red));
+        // Corrected, it is valid again; the MICR line follows.
+        route->setFocus();
+        QTest::keyClicks(route, QStringLiteral("0"));
+        m_shown.clear();
+        editor.field(QStringLiteral("AccountNumber"))->setFocus();
+        QVERIFY(editor.routeCodeShownValid());
+        QVERIFY(m_shown.isEmpty());
+        QCOMPARE(w.findChild<MicrText*>(QStringLiteral("dblblRouteCode"))->text(),
+                 QStringLiteral("123456780"));
+        auto* routeEnd = w.findChild<MicrText*>(QStringLiteral("lblMicrCodeRouteEnd"));
+        auto* routeText = w.findChild<MicrText*>(QStringLiteral("dblblRouteCode"));
+        QCOMPARE(routeEnd->x(),
+                 qRound(routeText->x() +
+                        MicrTextWidth(QStringLiteral("123456780"), routeText->pitch()) + 2));
+
+        // The signature picture replaces the text once chosen.
+        editor.findChild<QCheckBox*>(QStringLiteral("chkShowSignatureGraphic"))->click();
+        QVERIFY(!w.findChild<QLineEdit*>(QStringLiteral("edtSignature"))->isVisibleTo(&w));
+        QVERIFY(w.findChild<QLabel*>(QStringLiteral("imgSignature"))->isVisibleTo(&w));
+        editor.findChild<QPushButton*>(QStringLiteral("btnSaveClose"))->click();
+        QVERIFY(!editor.isVisible());
+
+        // Deleting asks first.
+        w.OpenAccountEditor();
+        m_answerQuestion = QStringLiteral("cancel");
+        editor.findChild<QToolButton*>(QStringLiteral("navDelete"))->click();
+        QCOMPARE(m_program->dataModule().accountCount(), 2);
+        m_answerQuestion = QStringLiteral("ok");
+        editor.findChild<QToolButton*>(QStringLiteral("navDelete"))->click();
+        QCOMPARE(m_program->dataModule().accountCount(), 1);
+        QCOMPARE(payerBlock->toPlainText().section(u'\n', 0, 0), QStringLiteral("Ada Payer"));
+        editor.close();
+        m_program->dataModule().accountLast();
+
+        // "< Prev" goes back to the first account.
+        QTest::mouseClick(w.findChild<QLabel*>(QStringLiteral("lblPrev")), Qt::LeftButton);
+        QCOMPARE(payerBlock->toPlainText().section(u'\n', 0, 0), QStringLiteral("Ada Payer"));
+        QVERIFY(w.findChild<QLineEdit*>(QStringLiteral("edtSignature"))->isVisibleTo(&w));
+    }
+
+    void payerBlock_data() {
+        QTest::addColumn<QStringList>("values"); // column, value, column, value...
+        QTest::addColumn<QString>("block");
+        QTest::newRow("four lines")
+            << QStringList{"AccountName1", "Ann",   "AccountAddress1",  "2 Oak",
+                           "AccountCity",  "Rome",  "AccountState",     "GA",
+                           "AccountZip",   "30161", "AccountTelephone", "555"}
+            << "Ann\n2 Oak\nRome, GA 30161\n555";
+        QTest::newRow("all lines")
+            << QStringList{"AccountName1",    "Ann",   "AccountName2",    "Bo",
+                           "AccountAddress1", "2 Oak", "AccountAddress2", "Apt 4",
+                           "AccountCity",     "Rome",  "AccountState",    "GA"}
+            << "Ann\nBo\n2 Oak\nApt 4\nRome, GA ";
+        QTest::newRow("no city or state: an empty line")
+            << QStringList{"AccountName1", "Ann", "AccountAddress1",  "2 Oak",
+                           "AccountZip",   "1",   "AccountTelephone", "555"}
+            << "Ann\n2 Oak\n\n555";
+        QTest::newRow("blank second name is left out")
+            << QStringList{"AccountName1", "Ann", "AccountName2", "  "} << "Ann\n\n";
+    }
+    void payerBlock() {
+        QFETCH(QStringList, values);
+        QFETCH(QString, block);
+        {
+            TDataModule1 data(DataFolder::databasePath());
+            for (qsizetype i = 0; i + 1 < values.size(); i += 2)
+                data.setAccountValue(values.at(i), values.at(i + 1));
+            data.accountPost();
+        }
+        TfrmMain& w = start();
+        QCOMPARE(w.findChild<QPlainTextEdit*>(QStringLiteral("memoPayerInfo1"))->toPlainText(),
+                 block);
+        // The composed block is kept with the account.
+        m_program->dataModule().accountPost();
+        QCOMPARE(m_program->dataModule().accountText(QStringLiteral("PayerMemo")), block);
+    }
+
+    void signaturePicture() {
+        seedAccount();
+        TfrmMain& w = start();
+        w.OpenAccountEditor();
+        TfrmAccountEdit& editor = m_program->frmAccountEdit();
+        QImage image(120, 40, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        const QString bmp = m_home->filePath(QStringLiteral("sig.bmp"));
+        QVERIFY(image.save(bmp, "BMP"));
+        m_answerOpenFile = bmp;
+        m_shown.clear();
+        QTest::mouseClick(editor.findChild<QLabel*>(QStringLiteral("imgSignatureGraphic")),
+                          Qt::LeftButton);
+        QCOMPARE(m_shown.size(), 1);
+        QCOMPARE(m_shown.at(0).kind, Dialogs::Shown::Kind::OpenFile);
+        QCOMPARE(m_shown.at(0).text, QDir(m_home->path()).filePath(QStringLiteral("Signatures")));
+        editor.findChild<QPushButton*>(QStringLiteral("btnSave"))->click();
+        const QByteArray stored =
+            m_program->dataModule().accountValue(QStringLiteral("SignatureGraphic")).toByteArray();
+        QVERIFY(stored.startsWith("BM"));
+        editor.findChild<QPushButton*>(QStringLiteral("btnClearGraphic"))->click();
+        editor.findChild<QPushButton*>(QStringLiteral("btnSave"))->click();
+        QVERIFY(m_program->dataModule()
+                    .accountValue(QStringLiteral("SignatureGraphic"))
+                    .toByteArray()
+                    .isEmpty());
+    }
+
+    void windowPlaceRemembered() {
+        seedAccount();
+        TfrmMain& w = start();
+        w.move(123, 77);
+        QTRY_COMPARE(w.pos(), QPoint(123, 77));
+        w.close();
+        m_program.reset();
+        TfrmMain& again = start();
+        QCOMPARE(again.pos(), QPoint(123, 77));
+    }
+
+    void unsavedAccountChangesSurviveExit() {
+        seedAccount();
+        TfrmMain& w = start();
+        w.OpenAccountEditor();
+        TfrmAccountEdit& editor = m_program->frmAccountEdit();
+        QTest::keyClicks(editor.field(QStringLiteral("AccountName2")), QStringLiteral("Bert"));
+        w.close();
+        m_program.reset();
+        TDataModule1 data(DataFolder::databasePath());
+        QCOMPARE(data.accountText(QStringLiteral("AccountName2")), QStringLiteral("Bert"));
+    }
+
+    void startFailsWithoutItsDatabase() {
+        QVERIFY(QDir().mkpath(DataFolder::databasePath())); // a folder where the file should be
+        QVERIFY_THROWS_EXCEPTION(Error, DraftonProgram());
+    }
+
+    void chrome() {
+        seedAccount();
+        TfrmMain& w = start();
+        QCOMPARE(w.windowTitle(), QStringLiteral("Norvane >> Drafton"));
+        QCOMPARE(w.size(), QSize(773, 510));
+        QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
+        QList<QUrl> opened;
+        WebLinkLabel::setOpener([&](const QUrl& u) { opened << u; });
+        QTest::mouseClick(w.findChild<QLabel*>(QStringLiteral("lblWebLink")), Qt::LeftButton);
+        WebLinkLabel::setOpener({});
+        QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("http://") + ServiceConfig::webSite())});
+        m_shown.clear();
+        click("btnHelp"); // does nothing
+        QVERIFY(m_shown.isEmpty());
+        for (const char* name : {"btnCheckDesign", "btnBatchOperations"})
+            QVERIFY(!w.findChild<QPushButton*>(QLatin1String(name))->isEnabled());
+        for (const char* name : {"btnSave", "btnDelete"})
+            QVERIFY(!w.findChild<QPushButton*>(QLatin1String(name))->isVisibleTo(&w));
+        // Tab order on the face: number, date, payee, memo, amount, signature text.
+        QStringList order;
+        QWidget* f = w.findChild<QWidget*>(QStringLiteral("edtCheckNumber"));
+        const QStringList wanted = {"edtCheckNumber", "edtCheckDate", "edtPayee",
+                                    "edtMemo",        "edtAmount",    "edtSignature"};
+        while (order.size() < wanted.size() && f) {
+            if (wanted.contains(f->objectName()) && !order.contains(f->objectName()))
+                order << f->objectName();
+            f = f->nextInFocusChain();
+        }
+        QCOMPARE(order, wanted);
+        click("btnExit");
+        QVERIFY(!w.isVisible());
+    }
+
+    void noUpgradeNoticeBefore2005() {
+        seedAccount();
+        TestSupport::ScopedClock clock(QDateTime(QDate(2005, 1, 1), QTime(12, 0)));
+        TfrmMain& w = start();
+        QVERIFY(m_shown.isEmpty());
+        QCOMPARE(w.findChild<QDateEdit*>(QStringLiteral("edtCheckDate"))->date(),
+                 QDate(2005, 1, 1));
+    }
+
+    void settingsWindow() {
+        seedAccount();
+        writeSettings(25, QStringLiteral("none"), false);
+        TfrmMain& w = start();
+        click("btnSettings");
+        TfrmSettings& s = m_program->frmSettings();
+        QTRY_VERIFY(s.isVisible());
+        QLineEdit* smtp = s.findChild<QLineEdit*>(QStringLiteral("edtSMTP"));
+        QCOMPARE(smtp->text(), QStringLiteral("127.0.0.1"));
+        smtp->setText(QString(70, u'm'));
+        s.findChild<QSpinBox*>(QStringLiteral("edtSMTPPort"))->setValue(587);
+        auto* security = s.findChild<QComboBox*>(QStringLiteral("cmbSMTPSecurity"));
+        security->setCurrentIndex(security->findData(QStringLiteral("starttls")));
+        s.findChild<QCheckBox*>(QStringLiteral("chkAuthenticate"))->setChecked(true);
+        s.findChild<QPushButton*>(QStringLiteral("btnSave"))->click();
+        QVERIFY(!s.isVisible());
+
+        SettingsStore store;
+        TSettingsRecord saved;
+        bool incomplete = false;
+        LoadWriterSettings(store, saved, incomplete);
+        QCOMPARE(saved.SMTP.text(), QString(50, u'm'));
+        QCOMPARE(saved.SMTPPort, 587);
+        QCOMPARE(saved.SMTPSecurity.text(), QStringLiteral("starttls"));
+        QVERIFY(saved.Authenticate);
+        QCOMPARE(w.settings().SMTPPort, 587);
+
+        // "Close" keeps nothing.
+        click("btnSettings");
+        QTRY_VERIFY(s.isVisible());
+        s.findChild<QSpinBox*>(QStringLiteral("edtSMTPPort"))->setValue(2525);
+        s.findChild<QPushButton*>(QStringLiteral("Cancel"))->click();
+        LoadWriterSettings(store, saved, incomplete);
+        QCOMPARE(saved.SMTPPort, 587);
+    }
+
+private:
+    TfrmMain& start() {
+        m_program = std::make_unique<DraftonProgram>();
+        TfrmMain& w = m_program->frmMain();
+        w.show();
+        QApplication::setActiveWindow(&w);
+        [&] { QTRY_VERIFY(w.formShown()); }();
+        return w;
+    }
+
+    void writeSettings(int port, const QString& security, bool authenticate,
+                       const QString& host = QStringLiteral("127.0.0.1")) {
+        SettingsStore store;
+        TSettingsRecord s;
+        bool incomplete = false;
+        LoadWriterSettings(store, s, incomplete);
+        s.POP3 = host;
+        s.SMTP = host;
+        s.SMTPPort = port;
+        s.SMTPSecurity = security;
+        s.Authenticate = authenticate;
+        s.UserID = QStringLiteral("payer");
+        s.Password = QStringLiteral("payer-pw");
+        s.EmailAddress = QStringLiteral("payer@") + (env("NORVANE_TEST_DOMAIN").isEmpty()
+                                                         ? QStringLiteral("norvane.example")
+                                                         : env("NORVANE_TEST_DOMAIN"));
+        SaveWriterSettings(store, s);
+    }
+
+    // One account in the table, and a register whose last check number is `last` (none for 0).
+    void seedAccount(int last = 0) {
+        TDataModule1 data(DataFolder::databasePath());
+        const QList<QPair<const char*, const char*>> values = {{"AccountName1", "Ada Payer"},
+                                                               {"AccountAddress1", "1 Main St"},
+                                                               {"AccountCity", "Springfield"},
+                                                               {"AccountState", "IL"},
+                                                               {"AccountZip", "62701"},
+                                                               {"AccountTelephone", "555-0100"},
+                                                               {"BankName", "First Bank"},
+                                                               {"RouteCode", "123456780"},
+                                                               {"AccountNumber", "000123456"},
+                                                               {"BankNum1", "12-34"},
+                                                               {"BankNum2", "5678"}};
+        for (const auto& [column, value] : values)
+            data.setAccountValue(QLatin1String(column), QLatin1String(value));
+        data.accountPost();
+        if (last > 0) {
+            auto record = std::make_unique<TCheckFileRecord>(TCheckFileRecord::zeroed());
+            record->CheckNumber = last;
+            data.AppendCheckRow(*record, {}, {});
+        }
+    }
+
+    void fillCheck(const QString& payee, const QString& amount, const QString& email) {
+        QLineEdit* p = edit("edtPayee");
+        QTest::mouseClick(p, Qt::LeftButton);
+        p->clear();
+        QTest::keyClicks(p, payee);
+        auto* a = m_program->frmMain().findChild<QDoubleSpinBox*>(QStringLiteral("edtAmount"));
+        a->setFocus();
+        a->selectAll();
+        QTest::keyClicks(a, amount);
+        QLineEdit* e = edit("edtEmailAddress");
+        QTest::mouseClick(e, Qt::LeftButton);
+        e->clear();
+        QTest::keyClicks(e, email);
+    }
+
+    QLineEdit* edit(const char* name) {
+        return m_program->frmMain().findChild<QLineEdit*>(QLatin1String(name));
+    }
+    QSpinBox* spin(const char* name) {
+        return m_program->frmMain().findChild<QSpinBox*>(QLatin1String(name));
+    }
+    void click(const char* name) {
+        auto* b = m_program->frmMain().findChild<QPushButton*>(QLatin1String(name));
+        QVERIFY(b);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    QStringList statusRows() const {
+        QStringList rows;
+        QWidget* status = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("TfrmSendStatus"))
+                status = top;
+        if (!status)
+            return rows;
+        rows << status->findChild<QLabel*>(QStringLiteral("lblTitle"))->text();
+        for (int r = 1; r <= 2; ++r)
+            for (const char* c : {"lblCheckNumber", "lblAmount", "lblPayee", "lblEmail"})
+                rows << status
+                            ->findChild<QLabel*>(
+                                QStringLiteral("%1%2").arg(QLatin1String(c)).arg(r))
+                            ->text();
+        return rows;
+    }
+
+    static QString bodyText(const MailMessage& m) {
+        QStringList texts;
+        if (!m.body.isEmpty())
+            texts << m.body.join(QStringLiteral("\r\n"));
+        for (const MailPart& p : m.parts)
+            if (p.kind == MailPart::Kind::Text)
+                texts << p.text();
+        return texts.join(QStringLiteral("\r\n"));
+    }
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<TestSupport::ScopedLocale> m_locale;
+    std::unique_ptr<DraftonProgram> m_program;
+    QList<Dialogs::Shown> m_shown;
+    QStringList m_statusRows;
+    QString m_answerOpenFile;
+    QString m_answerQuestion;
+};
+
+QTEST_MAIN(TestDraftonWindow)
+#include "tst_drafton_window.moc"

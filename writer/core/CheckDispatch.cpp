@@ -1,0 +1,157 @@
+#include "CheckDispatch.h"
+
+#include "core/ServiceConfig.h"
+#include "record/CheckFile.h"
+#include "record/CheckRecordBuild.h"
+
+#include <QEventLoop>
+#include <QThread>
+#include <exception>
+#include <memory>
+
+namespace {
+QString trimmedControls(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 32)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 32)
+        --end;
+    return text.mid(begin, end - begin);
+}
+} // namespace
+
+SmtpAccount SmtpAccountFromSettings(const TSettingsRecord& settings) {
+    SmtpAccount a;
+    a.host = settings.SMTP;
+    a.port = settings.SMTPPort;
+    a.security = SmtpSecurityFromText(settings.SMTPSecurity);
+    a.userId = settings.UserID;
+    a.password = settings.Password;
+    a.emailAddress = settings.EmailAddress;
+    a.authenticate = settings.Authenticate;
+    return a;
+}
+
+SmtpAccount::Security SmtpSecurityFromText(const QString& text) {
+    const QString t = text.trimmed().toLower();
+    if (t == QLatin1String("starttls"))
+        return SmtpAccount::Security::StartTls;
+    if (t == QLatin1String("tls"))
+        return SmtpAccount::Security::Tls;
+    return SmtpAccount::Security::None;
+}
+
+QString SmtpSecurityText(SmtpAccount::Security security) {
+    switch (security) {
+    case SmtpAccount::Security::StartTls:
+        return QStringLiteral("starttls");
+    case SmtpAccount::Security::Tls:
+        return QStringLiteral("tls");
+    case SmtpAccount::Security::None:
+        break;
+    }
+    return QStringLiteral("none");
+}
+
+std::optional<CheckProblem> ValidateCheck(const TCheckFileRecord& check) {
+    if (check.CheckAmount < 100)
+        return CheckProblem{CheckProblem::Field::Amount,
+                            QStringLiteral("The check amount is ZERO.\r\nPlease enter a larger "
+                                           "amount!")};
+    if (!check.EmailAddress1.text().contains(u'@'))
+        return CheckProblem{CheckProblem::Field::Email,
+                            QStringLiteral("The email address appears invalid. \r\nPlease enter "
+                                           "a valid email address")};
+    const QString payee = trimmedControls(check.Name.text());
+    if (payee.isEmpty() || payee.startsWith(QLatin1String("XXX")))
+        return CheckProblem{CheckProblem::Field::Payee,
+                            QStringLiteral("The Payee Name is invalid\r\nPlease enter a valid "
+                                           "name for your Payee")};
+    return std::nullopt;
+}
+
+void ApplySmtpDefaults(SmtpAccount& account) {
+    account.host = account.host.trimmed().left(50);
+    if (account.host.size() < 2)
+        account.host = ServiceConfig::defaultSmtpHost();
+    if (account.userId.isEmpty())
+        account.userId = QStringLiteral("Drafton");
+}
+
+CheckDispatch::CheckDispatch(TDataModule1& data, const CheckCipher& cipher,
+                             MailTransport& transport)
+    : m_data(data), m_cipher(cipher), m_transport(transport) {}
+
+SendResult CheckDispatch::Send(TCheckFileRecord& check, TCheckFileRecord& fee,
+                               const QString& outFolder, const QString& memo,
+                               const QString& signatureText, SmtpAccount& account) {
+    const QByteArray signatureBmp =
+        m_data.accountValue(QStringLiteral("SignatureGraphic")).toByteArray();
+    SendResult r;
+    r.checkPath = WriteCheckFile(m_cipher, check, outFolder, signatureBmp);
+    r.checkRowId = m_data.AppendCheckRow(check, memo, signatureText);
+    BuildFeeRecord(check, fee);
+    r.feePath = WriteFeeFile(m_cipher, fee, outFolder, signatureBmp);
+    r.feeRowId = m_data.AppendCheckRow(check, memo, signatureText);
+    try {
+        const auto mail = [&] { MailChecks(check, fee, r.checkPath, r.feePath, account); };
+        if (m_runMail)
+            m_runMail(mail);
+        else
+            mail();
+    } catch (...) {
+        // The register must not claim that a check went out when its mail did not.
+        m_data.MarkNotSent({r.checkRowId, r.feeRowId});
+        throw;
+    }
+    return r;
+}
+
+void CheckDispatch::MailChecks(const TCheckFileRecord& check, const TCheckFileRecord& fee,
+                               const QString& checkPath, const QString& feePath,
+                               SmtpAccount& account) {
+    const OutgoingMail checkMail = ComposeCheckMail(check, account.emailAddress, checkPath);
+    const OutgoingMail feeMail = ComposeFeeMail(check, fee, account.emailAddress, feePath);
+    ApplySmtpDefaults(account);
+
+    struct Disconnect {
+        MailTransport& t;
+        ~Disconnect() { t.disconnect(); }
+    } disconnectOnExit{m_transport};
+
+    try {
+        m_transport.connectTo(account);
+        m_transport.send(feeMail);
+    } catch (const Error& e) {
+        throw Error(QStringLiteral("Neither the fee mail nor the check mail to %1 was sent.\r\n%2")
+                        .arg(checkMail.to, e.message()));
+    }
+    try {
+        m_transport.send(checkMail);
+    } catch (const Error& e) {
+        throw Error(QStringLiteral("The check mail to %1 was not sent; the fee mail has gone "
+                                   "out.\r\n%2")
+                        .arg(checkMail.to, e.message()));
+    }
+}
+
+void RunOffThread(const std::function<void()>& work) {
+    std::exception_ptr failure;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    QEventLoop loop;
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit,
+                     Qt::QueuedConnection);
+    thread->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The loop may also end because the application is quitting; the work is waited for anyway.
+    thread->wait();
+    if (failure)
+        std::rethrow_exception(failure);
+}

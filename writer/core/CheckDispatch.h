@@ -1,0 +1,95 @@
+#pragma once
+
+#include "CheckMail.h"
+#include "TDataModule1.h"
+#include "core/Error.h"
+#include "crypto/CheckCipher.h"
+#include "record/CheckFileRecord.h"
+#include "settings/SettingsRecord.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+// The mail account a send goes out through, as the settings hold it.
+struct SmtpAccount {
+    enum class Security { None, StartTls, Tls };
+
+    QString host;
+    int port = 25;
+    Security security = Security::None;
+    QString userId;
+    QString password;
+    QString emailAddress;
+    bool authenticate = false;
+    int timeoutMs = 60000; // a silent server ends the send with a time-out error
+};
+
+// The writer's mail settings as a send uses them.
+SmtpAccount SmtpAccountFromSettings(const TSettingsRecord& settings);
+
+// "none", "starttls", "tls" as stored in the settings; anything else reads as none.
+SmtpAccount::Security SmtpSecurityFromText(const QString& text);
+QString SmtpSecurityText(SmtpAccount::Security security);
+
+// One SMTP connection over which the messages of a send leave, in order.
+class MailTransport {
+public:
+    virtual ~MailTransport() = default;
+    virtual void connectTo(const SmtpAccount& account) = 0;
+    virtual void send(const OutgoingMail& mail) = 0;
+    virtual void disconnect() noexcept = 0;
+};
+
+// The check as the editor holds it is only sent when these hold; the first that fails is the
+// only one reported.
+struct CheckProblem {
+    enum class Field { Amount, Email, Payee } field;
+    QString text;
+};
+std::optional<CheckProblem> ValidateCheck(const TCheckFileRecord& check);
+
+// What a completed send leaves behind.
+struct SendResult {
+    QString checkPath;
+    QString feePath;
+    qint64 checkRowId = 0;
+    qint64 feeRowId = 0;
+};
+
+// The steps of a send after validation: the check's e-check file, its register row, the fee
+// record and its file, the second row, then both mails (fee first) over one connection.
+// The account is adjusted as the send uses it (default host, default user name).
+// A failed mail marks both rows not sent and fails with a text that says which mail stayed.
+class CheckDispatch {
+public:
+    // Runs the mail step and returns when it is over, passing its failure on.
+    using MailRunner = std::function<void(const std::function<void()>& work)>;
+
+    CheckDispatch(TDataModule1& data, const CheckCipher& cipher, MailTransport& transport);
+
+    // Where the mail step runs; by default on the calling thread. The tables are only touched
+    // before and after it, on the calling thread.
+    void setMailRunner(MailRunner runner) { m_runMail = std::move(runner); }
+
+    SendResult Send(TCheckFileRecord& check, TCheckFileRecord& fee, const QString& outFolder,
+                    const QString& memo, const QString& signatureText, SmtpAccount& account);
+
+    // Both messages over one connection, the fee mail first.
+    void MailChecks(const TCheckFileRecord& check, const TCheckFileRecord& fee,
+                    const QString& checkPath, const QString& feePath, SmtpAccount& account);
+
+private:
+    TDataModule1& m_data;
+    const CheckCipher& m_cipher;
+    MailTransport& m_transport;
+    MailRunner m_runMail;
+};
+
+// Runs work on a thread of its own and waits for it in a local event loop, so that windows keep
+// painting meanwhile; a failure of the work is thrown here.
+void RunOffThread(const std::function<void()>& work);
+
+// The connection settings the send really uses: the host trimmed and cut to 50 characters (the
+// service's host when shorter than 2), the user name "Drafton" when empty.
+void ApplySmtpDefaults(SmtpAccount& account);

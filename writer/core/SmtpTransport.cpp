@@ -1,0 +1,63 @@
+#include "SmtpTransport.h"
+
+#include "core/ServiceConfig.h"
+
+namespace {
+QList<QSslCertificate>& extraRoots() {
+    static QList<QSslCertificate> roots;
+    return roots;
+}
+
+MailSecurity toMailSecurity(SmtpAccount::Security s) {
+    switch (s) {
+    case SmtpAccount::Security::StartTls:
+        return MailSecurity::StartTls;
+    case SmtpAccount::Security::Tls:
+        return MailSecurity::Tls;
+    case SmtpAccount::Security::None:
+        break;
+    }
+    return MailSecurity::None;
+}
+} // namespace
+
+void SmtpTransport::setExtraCaCertificates(const QList<QSslCertificate>& certificates) {
+    extraRoots() = certificates;
+}
+
+void SmtpTransport::connectTo(const SmtpAccount& account) {
+    m_client.setHost(account.host);
+    m_client.setPort(
+        static_cast<quint16>(account.port > 0 && account.port <= 65535 ? account.port : 25));
+    m_client.setSecurity(toMailSecurity(account.security));
+    m_client.setAuthType(account.authenticate ? atLogin : atNone);
+    m_client.setUserName(account.userId);
+    m_client.setPassword(account.password);
+    m_client.setMailAgent(QStringLiteral("Drafton ") + ServiceConfig::version());
+    m_client.setReadTimeout(account.timeoutMs);
+    if (!extraRoots().isEmpty())
+        m_client.setCaCertificates(extraRoots());
+    m_sender = account.emailAddress;
+    m_client.Connect(account.timeoutMs);
+}
+
+MailMessage ToMailMessage(const OutgoingMail& mail) {
+    MailMessage m;
+    m.from = MailAddress(mail.fromAddress, mail.fromName);
+    m.replyTo = {MailAddress(mail.replyTo)};
+    m.to = {MailAddress(mail.to)};
+    m.subject = mail.subject;
+    m.contentType = QStringLiteral("multipart/mixed");
+    m.body = mail.bodyLines;
+    m.parts.append(MailPart::text({}));
+    m.parts.append(MailPart::attachmentFromFile(mail.attachmentPath, mail.attachmentType));
+    return m;
+}
+
+void SmtpTransport::send(const OutgoingMail& mail) {
+    m_client.SendRaw(mail.fromAddress, {mail.to}, ToMailMessage(mail).toWire());
+}
+
+void SmtpTransport::disconnect() noexcept {
+    m_client.Disconnect();
+}

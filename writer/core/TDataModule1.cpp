@@ -1,0 +1,241 @@
+#include "TDataModule1.h"
+
+#include "core/Error.h"
+
+namespace {
+QString trimmedControls(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 32)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 32)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+bool isDisplayCopy(const QString& field) {
+    return field == QLatin1String("PayerMemo") || field == QLatin1String("BankMemo");
+}
+} // namespace
+
+const QStringList& TDataModule1::accountTextColumns() {
+    static const QStringList columns = {
+        QStringLiteral("AccountName1"),    QStringLiteral("AccountName2"),
+        QStringLiteral("AccountAddress1"), QStringLiteral("AccountAddress2"),
+        QStringLiteral("AccountCity"),     QStringLiteral("AccountState"),
+        QStringLiteral("AccountZip"),      QStringLiteral("AccountTelephone"),
+        QStringLiteral("BankName"),        QStringLiteral("BankBranch"),
+        QStringLiteral("BankAddress"),     QStringLiteral("BankCityStateZip"),
+        QStringLiteral("BankTelephone"),   QStringLiteral("RouteCode"),
+        QStringLiteral("AccountNumber"),   QStringLiteral("BankNum1"),
+        QStringLiteral("BankNum2")};
+    return columns;
+}
+
+TDataModule1::TDataModule1(const QString& databasePath, QObject* parent)
+    : QObject(parent), m_database(std::make_unique<Database>(databasePath)),
+      m_checks(std::make_unique<TableCursor>(*m_database, QStringLiteral("Check"))),
+      m_accounts(std::make_unique<TableCursor>(*m_database, QStringLiteral("Account"))) {
+    connect(m_accounts.get(), &TableCursor::dataChanged, this, &TDataModule1::accountCursorChanged);
+    m_checks->Open();
+    m_checks->Last();
+    m_accounts->Open();
+}
+
+TDataModule1::~TDataModule1() {
+    // Cursors go before their database.
+    m_accounts.reset();
+    m_checks.reset();
+}
+
+void TDataModule1::accountCursorChanged(const QString& field) {
+    // The composed blocks are written back by the editor; they change nothing on the check.
+    if (isDisplayCopy(field))
+        return;
+    AccountSourceDataChange();
+}
+
+// ---- Account cursor
+
+qint64 TDataModule1::accountCount() const {
+    return m_accounts->RecordCount();
+}
+
+qint64 TDataModule1::accountRecNo() const {
+    return m_accounts->RecNo();
+}
+
+QVariant TDataModule1::accountValue(const QString& column) const {
+    return m_accounts->FieldValue(column);
+}
+
+qint64 TDataModule1::accountId() const {
+    return m_accounts->CurrentId();
+}
+
+AccountValues TDataModule1::accountValues() const {
+    AccountValues a;
+    QString* fields[] = {&a.AccountName1,  &a.AccountName2, &a.AccountAddress1, &a.AccountAddress2,
+                         &a.AccountCity,   &a.AccountState, &a.AccountZip,      &a.AccountTelephone,
+                         &a.BankName,      &a.BankBranch,   &a.BankAddress,     &a.BankCityStateZip,
+                         &a.BankTelephone, &a.RouteCode,    &a.AccountNumber,   &a.BankNum1,
+                         &a.BankNum2};
+    const QStringList& columns = accountTextColumns();
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        *fields[i] = accountText(columns.at(i));
+    a.SignatureGraphic = accountValue(QStringLiteral("SignatureGraphic")).toByteArray();
+    return a;
+}
+
+void TDataModule1::setAccountValue(const QString& column, const QVariant& value) {
+    const QVariant current = m_accounts->FieldValue(column);
+    if (m_accounts->state() != State::Insert && current == value &&
+        current.isNull() == value.isNull())
+        return;
+    if (m_accounts->state() == State::Browse)
+        m_accounts->Edit();
+    m_accounts->SetFieldValue(column, value);
+}
+
+void TDataModule1::accountEdit() {
+    if (m_accounts->state() == State::Browse)
+        m_accounts->Edit();
+}
+void TDataModule1::accountInsert() {
+    m_accounts->Append();
+}
+void TDataModule1::accountPost() {
+    m_accounts->Post();
+}
+void TDataModule1::accountCancel() {
+    m_accounts->Cancel();
+}
+void TDataModule1::accountDelete() {
+    m_accounts->Delete();
+}
+void TDataModule1::accountFirst() {
+    m_accounts->First();
+}
+void TDataModule1::accountPrior() {
+    m_accounts->Prior();
+}
+void TDataModule1::accountNext() {
+    m_accounts->Next();
+}
+void TDataModule1::accountLast() {
+    m_accounts->Last();
+}
+
+void TDataModule1::AccountSourceDataChange() {
+    const QString show = QStringLiteral("ShowSignatureGraphic");
+    if (!m_inStep && m_accounts->IsNull(show) && m_accounts->state() == State::Browse) {
+        // An account that never chose between signature text and picture gets the text. On an
+        // empty table this makes the first row, so the editor always has an account.
+        m_inStep = true;
+        try {
+            m_accounts->Edit();
+            if (m_accounts->FieldValue(QStringLiteral("Signature")).toString().isEmpty())
+                m_accounts->SetFieldValue(QStringLiteral("Signature"),
+                                          QString::fromLatin1(kSignatureText));
+            m_accounts->SetFieldValue(show, false);
+            m_accounts->Post();
+        } catch (...) {
+            m_inStep = false;
+            throw;
+        }
+        m_inStep = false;
+    }
+    emit accountDataChanged();
+}
+
+// ---- Check register
+
+int TDataModule1::NextCheckNumber() const {
+    m_checks->Last();
+    const int next = m_checks->FieldValue(QStringLiteral("CheckNumber")).toInt() + 1;
+    return next == 1 ? 101 : next;
+}
+
+qint64 TDataModule1::AppendCheckRow(const TCheckFileRecord& check, const QString& memo,
+                                    const QString& signature) {
+    TableCursor& t = *m_checks;
+    t.Append();
+    t.SetFieldValue(QStringLiteral("Status"), 1);
+    t.SetFieldValue(QStringLiteral("PayeeID"), 0);
+    t.SetFieldValue(
+        QStringLiteral("PayeeName"),
+        JoinPayeeName(check.Name.text(), check.NameFirst.text(), check.NameMiddle.text()));
+    t.SetFieldValue(QStringLiteral("PayeeEmail"), check.EmailAddress1.text());
+    t.SetFieldValue(QStringLiteral("SourceAccount"), accountId());
+    t.SetFieldValue(QStringLiteral("TemplateID"), 0);
+    t.SetFieldValue(QStringLiteral("CheckNumber"), check.CheckNumber);
+    t.SetFieldValue(QStringLiteral("Amount"), static_cast<qlonglong>(check.CheckAmount));
+    t.SetFieldValue(QStringLiteral("Memo1"), memo);
+    t.SetFieldValue(QStringLiteral("GUID"), check.guidText());
+    t.SetFieldValue(QStringLiteral("DateTimeSent"), DelphiTime::toDateTime(check.DateTimeSent));
+    t.SetFieldValue(QStringLiteral("TimesSent"), 1);
+    t.SetFieldValue(QStringLiteral("Signature"), signature);
+    // The date written on the check belongs to this check's row, and to no other.
+    t.SetFieldValue(QStringLiteral("CheckDate"), DelphiTime::toDate(check.CheckDate));
+    t.Post();
+    return t.CurrentId();
+}
+
+void TDataModule1::MarkNotSent(const QList<qint64>& ids) {
+    TableCursor& t = *m_checks;
+    for (qint64 id : ids) {
+        if (!t.MoveToId(id))
+            continue;
+        t.Edit();
+        t.SetFieldValue(QStringLiteral("Status"), 0);
+        t.SetFieldValue(QStringLiteral("TimesSent"), 0);
+        t.Post();
+    }
+    t.Last();
+}
+
+void TDataModule1::DeleteLastCheckRow() {
+    m_checks->Last();
+    if (!m_checks->IsEmpty())
+        m_checks->Delete();
+}
+
+QList<TDataModule1::CheckRow> TDataModule1::checkRows() const {
+    QList<CheckRow> rows;
+    TableCursor& t = *m_checks;
+    if (t.IsEmpty())
+        return rows;
+    const qint64 back = t.CurrentId();
+    for (t.First(); !t.Eof(); t.Next()) {
+        CheckRow r;
+        r.id = t.CurrentId();
+        r.Status = t.FieldValue(QStringLiteral("Status")).toInt();
+        r.PayeeID = t.FieldValue(QStringLiteral("PayeeID")).toInt();
+        r.PayeeName = t.FieldValue(QStringLiteral("PayeeName")).toString();
+        r.PayeeEmail = t.FieldValue(QStringLiteral("PayeeEmail")).toString();
+        r.SourceAccount = t.FieldValue(QStringLiteral("SourceAccount")).toLongLong();
+        r.TemplateID = t.FieldValue(QStringLiteral("TemplateID")).toInt();
+        r.CheckNumber = t.FieldValue(QStringLiteral("CheckNumber")).toInt();
+        r.Amount = t.FieldValue(QStringLiteral("Amount")).toLongLong();
+        r.Memo1 = t.FieldValue(QStringLiteral("Memo1")).toString();
+        r.GUID = t.FieldValue(QStringLiteral("GUID")).toString();
+        r.DateTimeSent = t.FieldValue(QStringLiteral("DateTimeSent")).toDateTime();
+        r.TimesSent = t.FieldValue(QStringLiteral("TimesSent")).toInt();
+        r.Signature = t.FieldValue(QStringLiteral("Signature")).toString();
+        r.CheckDate = t.FieldValue(QStringLiteral("CheckDate")).toDate();
+        rows.append(r);
+    }
+    t.MoveToId(back);
+    return rows;
+}
+
+QString JoinPayeeName(const QString& name, const QString& first, const QString& middle) {
+    const QString n = trimmedControls(name);
+    const QString f = trimmedControls(first);
+    const QString m = trimmedControls(middle);
+    if (f.isEmpty())
+        return n;
+    if (m.isEmpty())
+        return QStringLiteral("%1, %2").arg(n, f);
+    return QStringLiteral("%1, %2 %3").arg(n, f, m);
+}

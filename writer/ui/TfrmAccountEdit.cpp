@@ -1,0 +1,345 @@
+#include "TfrmAccountEdit.h"
+
+#include "Command.h"
+#include "Dialogs.h"
+#include "FaceWidgets.h"
+#include "TDataModule1.h"
+#include "TfrmCheckHelp.h"
+#include "bankcodes/RoutingCode.h"
+#include "core/DataFolder.h"
+#include "core/Error.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QString shown(const char* text) {
+    return QString::fromUtf8(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+QLabel* heading(QWidget* parent, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setBold(true);
+    f.setPixelSize(14);
+    l->setFont(f);
+    return l;
+}
+} // namespace
+
+TfrmAccountEdit::TfrmAccountEdit(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("TfrmAccountEdit"));
+    setWindowTitle(QStringLiteral("Bank and Account Information"));
+    setModal(false);
+    resize(643, 702);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(192, 192, 192));
+    setPalette(pal);
+
+    auto* grid = new QGridLayout;
+    int row = 0;
+    auto addRow = [&](const QString& label, QWidget* w, const QString& note = {}) {
+        grid->addWidget(new QLabel(label, this), row, 0);
+        grid->addWidget(w, row, 1);
+        if (!note.isEmpty()) {
+            auto* n = new QLabel(note, this);
+            QFont f = n->font();
+            f.setPixelSize(10);
+            n->setFont(f);
+            grid->addWidget(n, row, 2);
+        }
+        ++row;
+    };
+
+    dbID = new QLabel(this);
+    dbID->setObjectName(QStringLiteral("dbID"));
+    addRow(QStringLiteral("Account"), dbID);
+
+    // The record navigator.
+    auto* nav = new QWidget(this);
+    auto* navLayout = new QHBoxLayout(nav);
+    navLayout->setContentsMargins(0, 0, 0, 0);
+    struct NavButton {
+        const char* name;
+        const char* text;
+        const char* hint;
+        void (TDataModule1::*action)();
+    };
+    const NavButton buttons[] = {
+        {"navFirst", "|<", "Go to 1st account", &TDataModule1::accountFirst},
+        {"navPrior", "<", "Show Previous account", &TDataModule1::accountPrior},
+        {"navNext", ">", "Show Next account", &TDataModule1::accountNext},
+        {"navLast", ">|", "Show Last account", &TDataModule1::accountLast},
+        {"navInsert", "+", "Add a NEW account", &TDataModule1::accountInsert},
+        {"navDelete", "-", "Delete this account", &TDataModule1::accountDelete},
+        {"navEdit", "^", "Edit this account", &TDataModule1::accountEdit},
+        {"navPost", "\u2713", "Save any changes", &TDataModule1::accountPost},
+        {"navCancel", "x", "Cancel any changes", &TDataModule1::accountCancel},
+        {"navRefresh", "\u21bb", "Refresh the screen", nullptr},
+    };
+    for (const NavButton& b : buttons) {
+        auto* tb = new QToolButton(nav);
+        tb->setObjectName(QLatin1String(b.name));
+        tb->setText(QString::fromUtf8(b.text));
+        tb->setToolTip(QString::fromUtf8(b.hint));
+        navLayout->addWidget(tb);
+        const auto action = b.action;
+        connect(tb, &QToolButton::clicked, this, [this, action] {
+            runCommand(this, [this, action] {
+                if (!m_data)
+                    return;
+                // An account is not deleted on one stray click.
+                if (action == &TDataModule1::accountDelete &&
+                    !Dialogs::okCancel(this, Dialogs::Icon::Warning, {},
+                                       QStringLiteral("Delete record?")))
+                    return;
+                if (action)
+                    (m_data->*action)();
+                refresh();
+            });
+        });
+    }
+    navLayout->addStretch(1);
+    addRow(shown("Select Bank Account\r\n(if more than one)"), nav);
+
+    grid->addWidget(heading(this, QStringLiteral("Your Personal Information")), row++, 0, 1, 3);
+    addRow(QStringLiteral("Name on this account"), addField(QStringLiteral("AccountName1")));
+    addRow(shown("Additional Name\r\n(leave blank if none)"),
+           addField(QStringLiteral("AccountName2")));
+    addRow(QStringLiteral("Address"), addField(QStringLiteral("AccountAddress1")));
+    addRow(QString(), addField(QStringLiteral("AccountAddress2")));
+    addRow(QStringLiteral("City"), addField(QStringLiteral("AccountCity")));
+    auto* stateZip = new QWidget(this);
+    auto* szLayout = new QHBoxLayout(stateZip);
+    szLayout->setContentsMargins(0, 0, 0, 0);
+    szLayout->addWidget(addField(QStringLiteral("AccountState")));
+    szLayout->addWidget(new QLabel(QStringLiteral("Zip or Postal Code"), this));
+    szLayout->addWidget(addField(QStringLiteral("AccountZip")));
+    addRow(QStringLiteral("State or Province"), stateZip);
+    addRow(QStringLiteral("Telephone"), addField(QStringLiteral("AccountTelephone")));
+
+    grid->addWidget(heading(this, QStringLiteral("The Bank's Information")), row++, 0, 1, 3);
+    addRow(QStringLiteral("Bank Name"), addField(QStringLiteral("BankName")));
+    addRow(QStringLiteral("Branch"), addField(QStringLiteral("BankBranch")));
+    addRow(QStringLiteral("Address"), addField(QStringLiteral("BankAddress")));
+    addRow(QStringLiteral("City, State, Zip"), addField(QStringLiteral("BankCityStateZip")));
+    addRow(QStringLiteral("Telephone"), addField(QStringLiteral("BankTelephone")));
+    QFont micr(QStringLiteral("MICR001"));
+    micr.setPixelSize(13);
+    QLineEdit* route = addField(QStringLiteral("RouteCode"));
+    route->setFont(micr);
+    route->installEventFilter(this);
+    addRow(QStringLiteral("Route Code"), route);
+    QLineEdit* account = addField(QStringLiteral("AccountNumber"));
+    account->setFont(micr);
+    addRow(QStringLiteral("Account Number"), account);
+    addRow(QStringLiteral("Branch Number"), addField(QStringLiteral("BankNum1")),
+           shown("Usually found in the top right side of the check (e.g., \"123-44\")"));
+    addRow(QStringLiteral("Branch Number 2"), addField(QStringLiteral("BankNum2")),
+           shown("The numbers after or below the slash or dividing line.\r\nfollowing the number "
+                 "above"));
+    addRow(QStringLiteral("Signature Text"), addField(QStringLiteral("Signature")));
+
+    imgSignatureGraphic = new ClickLabel(QString(), this);
+    imgSignatureGraphic->setObjectName(QStringLiteral("imgSignatureGraphic"));
+    imgSignatureGraphic->setFixedSize(300, 100);
+    imgSignatureGraphic->setScaledContents(true);
+    imgSignatureGraphic->setFrameStyle(QFrame::Box);
+    imgSignatureGraphic->setToolTip(
+        shown("click here if you would like to select a graphic for the\r\nsignature to be "
+              "placed on the check. If you don't \r\nchoose a graphic, then the standard phrase "
+              "will\r\nbe used instead."));
+    connect(imgSignatureGraphic, &ClickLabel::clicked, this,
+            [this] { runCommand(this, [this] { PickSignatureGraphic(); }); });
+    auto* useNote = new QLabel(shown("Click the box below to use this\r\ngraphic on checks you "
+                                     "send\r\nfrom this account. \r\nOtherwise, the signature "
+                                     "text\r\nabove will be used instead."),
+                               this);
+    chkShowSignatureGraphic = new QCheckBox(QStringLiteral("Use graphic for signature"), this);
+    chkShowSignatureGraphic->setObjectName(QStringLiteral("chkShowSignatureGraphic"));
+    connect(chkShowSignatureGraphic, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_refreshing || !m_data)
+            return;
+        runCommand(this, [this, on] {
+            m_data->setAccountValue(QStringLiteral("ShowSignatureGraphic"), on);
+        });
+    });
+    auto* useBox = new QVBoxLayout;
+    useBox->addWidget(useNote);
+    useBox->addWidget(chkShowSignatureGraphic);
+    grid->addWidget(new QLabel(QStringLiteral("Signature Graphic"), this), row, 0);
+    grid->addWidget(imgSignatureGraphic, row, 1);
+    grid->addLayout(useBox, row, 2);
+    ++row;
+
+    auto* save = new QPushButton(QStringLiteral("Save"), this);
+    save->setObjectName(QStringLiteral("btnSave"));
+    auto* saveClose = new QPushButton(QStringLiteral("Save && Close"), this);
+    saveClose->setObjectName(QStringLiteral("btnSaveClose"));
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("btnClose"));
+    auto* where = new QPushButton(shown("Show me where I can\r\nfind these on my checks"), this);
+    where->setObjectName(QStringLiteral("btnCheckHelp"));
+    auto* clear = new QPushButton(shown("Clear\r\nGraphic"), this);
+    clear->setObjectName(QStringLiteral("btnClearGraphic"));
+    connect(save, &QPushButton::clicked, this, [this] { runCommand(this, [this] { Save(); }); });
+    connect(saveClose, &QPushButton::clicked, this,
+            [this] { runCommand(this, [this] { SaveAndClose(); }); });
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(where, &QPushButton::clicked, this, [this] {
+        if (m_help)
+            m_help->ShowOver(this);
+    });
+    connect(clear, &QPushButton::clicked, this,
+            [this] { runCommand(this, [this] { ClearGraphic(); }); });
+    auto* buttonsRow = new QHBoxLayout;
+    for (QPushButton* b : {save, saveClose, close, where, clear})
+        buttonsRow->addWidget(b);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttonsRow);
+
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+QLineEdit* TfrmAccountEdit::addField(const QString& column) {
+    auto* e = new QLineEdit(this);
+    e->setObjectName(QStringLiteral("edt") + column);
+    m_fields.insert(column, e);
+    // A typed value goes into the row at once, so the check face follows it.
+    connect(e, &QLineEdit::textEdited, this, [this, column](const QString& text) {
+        if (m_data)
+            runCommand(this, [this, column, text] { m_data->setAccountValue(column, text); });
+    });
+    if (column == QLatin1String("AccountName1"))
+        e->installEventFilter(this);
+    return e;
+}
+
+void TfrmAccountEdit::setDataModule(TDataModule1* dataModule) {
+    m_data = dataModule;
+    connect(m_data, &TDataModule1::accountDataChanged, this, &TfrmAccountEdit::refresh);
+    refresh();
+}
+
+void TfrmAccountEdit::refresh() {
+    if (!m_data)
+        return;
+    m_refreshing = true;
+    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
+        const QString value = m_data->accountText(it.key());
+        if (it.value()->text() != value)
+            it.value()->setText(value);
+    }
+    const qint64 id = m_data->accountId();
+    dbID->setText(id > 0 ? QString::number(id) : QString());
+    QPixmap pm;
+    const QByteArray bmp = m_data->accountValue(QStringLiteral("SignatureGraphic")).toByteArray();
+    if (!bmp.isEmpty())
+        pm.loadFromData(bmp);
+    imgSignatureGraphic->setPixmap(pm);
+    chkShowSignatureGraphic->setChecked(
+        m_data->accountValue(QStringLiteral("ShowSignatureGraphic")).toBool());
+    // The route code is red while it fails the routing-number check.
+    m_routeValid = IsValidRoutingCode(m_data->accountText(QStringLiteral("RouteCode")));
+    QLineEdit* route = m_fields.value(QStringLiteral("RouteCode"));
+    QPalette pal = route->palette();
+    pal.setColor(QPalette::Text,
+                 m_routeValid ? palette().color(QPalette::WindowText) : QColor(Qt::red));
+    route->setPalette(pal);
+    m_refreshing = false;
+}
+
+void TfrmAccountEdit::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    runCommand(this, [this] {
+        if (m_data)
+            m_data->accountEdit();
+        m_fields.value(QStringLiteral("AccountName1"))->setFocus();
+    });
+}
+
+void TfrmAccountEdit::closeEvent(QCloseEvent* event) {
+    QDialog::closeEvent(event);
+    // Pending changes are neither saved nor dropped: the row stays open for the check editor.
+    runCommand(this, [this] {
+        if (m_data)
+            m_data->accountEdit();
+    });
+}
+
+bool TfrmAccountEdit::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_fields.value(QStringLiteral("AccountName1")) &&
+        event->type() == QEvent::FocusIn && m_data) {
+        runCommand(this, [this] { m_data->accountEdit(); });
+    } else if (watched == m_fields.value(QStringLiteral("RouteCode")) &&
+               event->type() == QEvent::FocusOut) {
+        runCommand(this, [this] { RouteCodeExit(); });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmAccountEdit::RouteCodeExit() {
+    if (!m_data)
+        return;
+    const bool valid = IsValidRoutingCode(m_data->accountText(QStringLiteral("RouteCode")));
+    if (!valid)
+        Dialogs::message(this, Dialogs::Icon::Warning, {},
+                         QStringLiteral("The routing code does not appear to be a valid code\r\n"
+                                        "for a U.S. bank."));
+}
+
+void TfrmAccountEdit::Save() {
+    if (m_data)
+        m_data->accountPost();
+}
+
+void TfrmAccountEdit::SaveAndClose() {
+    Save();
+    close();
+}
+
+void TfrmAccountEdit::ClearGraphic() {
+    if (m_data)
+        m_data->setAccountValue(QStringLiteral("SignatureGraphic"),
+                                QVariant(QMetaType(QMetaType::QByteArray)));
+}
+
+void TfrmAccountEdit::PickSignatureGraphic() {
+    if (!m_data)
+        return;
+    const QString folder = QDir(DataFolder::root()).filePath(QStringLiteral("Signatures"));
+    QDir().mkpath(folder);
+    const QString path = Dialogs::openFile(this, QStringLiteral("Open"), folder,
+                                           QStringLiteral("BMP files (*.bmp)"));
+    if (path.isEmpty())
+        return;
+    QImageReader reader(path, "bmp");
+    const QImage image = reader.read();
+    if (image.isNull())
+        throw Error(
+            QStringLiteral("Bitmap image is not valid: %1").arg(QFileInfo(path).fileName()));
+    // Kept as the bytes of a Windows bitmap file, as the check record carries it.
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    m_data->setAccountValue(QStringLiteral("SignatureGraphic"), bmp);
+}

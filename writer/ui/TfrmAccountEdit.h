@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class ClickLabel;
+class TDataModule1;
+class TfrmCheckHelp;
+
+// "Bank and Account Information": every field edits the current account row, and the check
+// face follows each change.
+class TfrmAccountEdit : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TfrmAccountEdit(QWidget* parent = nullptr);
+
+    // The data module and the help window are made after this window.
+    void setDataModule(TDataModule1* dataModule);
+    void setCheckHelp(TfrmCheckHelp* help) { m_help = help; }
+
+    // The field of an account column ("RouteCode" gives edtRouteCode).
+    QLineEdit* field(const QString& column) const { return m_fields.value(column); }
+    bool routeCodeShownValid() const { return m_routeValid; }
+
+    void Save();
+    void SaveAndClose();
+    void ClearGraphic();
+    void PickSignatureGraphic();
+    void RouteCodeExit();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refresh();
+    QLineEdit* addField(const QString& column);
+
+    TDataModule1* m_data = nullptr;
+    TfrmCheckHelp* m_help = nullptr;
+    QHash<QString, QLineEdit*> m_fields;
+    QLabel* dbID = nullptr;
+    ClickLabel* imgSignatureGraphic = nullptr;
+    QCheckBox* chkShowSignatureGraphic = nullptr;
+    bool m_routeValid = true;
+    bool m_refreshing = false;
+};

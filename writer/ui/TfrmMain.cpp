@@ -1,0 +1,729 @@
+#include "TfrmMain.h"
+
+#include "Command.h"
+#include "Dialogs.h"
+#include "FaceWidgets.h"
+#include "Labels.h"
+#include "TDataModule1.h"
+#include "TfrmAccountEdit.h"
+#include "TfrmSendStatus.h"
+#include "TfrmSettings.h"
+#include "TfrmUpgrade.h"
+#include "bankcodes/MicrLine.h"
+#include "core/Clock.h"
+#include "core/DataFolder.h"
+#include "core/Error.h"
+#include "core/Locale.h"
+#include "core/ServiceConfig.h"
+#include "core/Version.h"
+#include "numwords/NumWords.h"
+#include "record/CheckRecordBuild.h"
+#include "settings/ProgramSettings.h"
+#include "settings/WindowPlacement.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTextCharFormat>
+#include <QTimer>
+
+namespace {
+QLabel* caption(QWidget* parent, const QString& text, int x, int y, int pixelSize = 11) {
+    auto* l = new QLabel(text, parent);
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(pixelSize);
+    l->setFont(f);
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text, const QRect& geometry,
+                    const QString& hint = {}) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(geometry);
+    if (!hint.isEmpty())
+        b->setToolTip(hint);
+    return b;
+}
+
+QPixmap closePicture() {
+    QPixmap pm(22, 22);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(170, 30, 30));
+    p.setPen(QPen(QColor(90, 10, 10), 1));
+    p.drawEllipse(QRectF(1, 1, 20, 20));
+    p.setPen(QPen(Qt::white, 2.5));
+    p.drawLine(QPointF(7, 7), QPointF(15, 15));
+    p.drawLine(QPointF(15, 7), QPointF(7, 15));
+    return pm;
+}
+
+QPixmap underlinePicture() {
+    QPixmap pm(250, 3);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawLine(0, 1, 249, 1);
+    return pm;
+}
+
+QString upperAZ(const QString& text) {
+    QString out = text;
+    for (QChar& c : out) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 32);
+    }
+    return out;
+}
+
+bool blankAfterTrim(const QString& text) {
+    for (QChar c : text) {
+        if (c.unicode() > 32)
+            return false;
+    }
+    return true;
+}
+
+// Shows the busy cursor while a send blocks the window.
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+} // namespace
+
+TfrmMain::TfrmMain()
+    : SkinnedWindow(QSize(773, 510), QColor(40, 78, 120)),
+      m_check(std::make_unique<TCheckFileRecord>(TCheckFileRecord::zeroed())),
+      m_fee(std::make_unique<TCheckFileRecord>(TCheckFileRecord::zeroed())) {
+    setObjectName(QStringLiteral("TfrmMain"));
+    setWindowTitle(QStringLiteral("Norvane >> Drafton"));
+    buildChrome();
+    buildCheckFace();
+    buildCommands();
+
+    // FormCreate: settings first, then the out folder beside the data.
+    runCommand(this, [this] { LoadSettings(); });
+    m_outFolder = QDir(DataFolder::root()).filePath(QStringLiteral("out")) + QLatin1Char('/');
+    QDir().mkpath(m_outFolder); // a failure shows up when the first e-check file is written
+
+    const WindowPlacement placement = LoadWindowPlacement(QStringLiteral("Drafton"));
+    if (placement.geometry.isEmpty() || !restoreGeometry(placement.geometry)) {
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::setDataModule(TDataModule1* dataModule) {
+    m_data = dataModule;
+    connect(m_data, &TDataModule1::accountDataChanged, this, &TfrmMain::accountDataChanged);
+    // The first data-change step of the opened tables.
+    m_data->AccountSourceDataChange();
+}
+
+void TfrmMain::setWindows(TfrmSettings* settings, TfrmSendStatus* status, TfrmUpgrade* upgrade) {
+    m_settingsWindow = settings;
+    m_sendStatus = status;
+    m_upgrade = upgrade;
+}
+
+// ---- Layout
+
+void TfrmMain::buildChrome() {
+    auto* title = new ShadowLabel(QStringLiteral("Drafton ™"), this);
+    title->setObjectName(QStringLiteral("lblTitle"));
+    QFont tf(QStringLiteral("Arial"));
+    tf.setPixelSize(30);
+    tf.setBold(true);
+    title->setFont(tf);
+    title->setStyleSheet(QStringLiteral("color: white"));
+    title->move(28, 10);
+    title->adjustSize();
+
+    auto* close = new ClickLabel(QString(), this);
+    close->setObjectName(QStringLiteral("imgClose"));
+    close->setPixmap(closePicture());
+    close->setToolTip(QStringLiteral("Close Drafton"));
+    close->setGeometry(733, 16, 22, 22);
+    connect(close, &ClickLabel::clicked, this, &QWidget::close);
+
+    auto* minimize = new ClickLabel(QStringLiteral("--"), this);
+    minimize->setObjectName(QStringLiteral("lblMinimize"));
+    minimize->setToolTip(QStringLiteral("Minimize"));
+    minimize->setStyleSheet(QStringLiteral("color: white; font-weight: bold"));
+    minimize->setGeometry(706, 16, 22, 22);
+    connect(minimize, &ClickLabel::clicked, this, &QWidget::showMinimized);
+
+    auto* web = new WebLinkLabel(QStringLiteral("Norvane"),
+                                 QUrl(QStringLiteral("http://") + ServiceConfig::webSite()), this);
+    web->setObjectName(QStringLiteral("lblWebLink"));
+    web->setToolTip(QStringLiteral("click to go to the web site"));
+    web->setStyleSheet(QStringLiteral("color: white; text-decoration: underline"));
+    web->setGeometry(620, 18, 70, 20);
+
+    lblVersion = new ShadowLabel(QStringLiteral("Version"), this);
+    lblVersion->setObjectName(QStringLiteral("lblVersion"));
+    QFont vf(QStringLiteral("Arial"));
+    vf.setPixelSize(11);
+    vf.setBold(true);
+    lblVersion->setFont(vf);
+    lblVersion->setStyleSheet(QStringLiteral("color: white"));
+    lblVersion->setGeometry(28, 470, 140, 18);
+
+    auto* settings = button(this, "btnSettings", QStringLiteral("Settings"), {430, 462, 90, 26});
+    connect(settings, &QPushButton::clicked, this, [this] {
+        runCommand(this, [this] {
+            if (m_settingsWindow)
+                m_settingsWindow->ShowNonModal(this);
+        });
+    });
+    button(this, "btnHelp", QStringLiteral("Help"), {526, 462, 90, 26}); // does nothing
+    auto* exitButton = button(this, "btnExit", QStringLiteral("EXIT"), {622, 462, 90, 26});
+    connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void TfrmMain::buildCheckFace() {
+    pnlCheck = new QWidget(this);
+    pnlCheck->setObjectName(QStringLiteral("pnlCheck"));
+    pnlCheck->setGeometry(20, 88, 601, 265);
+    pnlCheck->setAutoFillBackground(true);
+    QPalette pal = pnlCheck->palette();
+    pal.setColor(QPalette::Window, QColor(192, 192, 192));
+    pnlCheck->setPalette(pal);
+
+    QFont small(QStringLiteral("Arial"));
+    small.setPixelSize(9);
+
+    memoPayerInfo1 = new BlockMemo(pnlCheck);
+    memoPayerInfo1->setObjectName(QStringLiteral("memoPayerInfo1"));
+    memoPayerInfo1->setGeometry(8, 6, 185, 89);
+    memoPayerInfo1->setFont(small);
+    memoPayerInfo1->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { color: black; background: transparent; }"));
+    memoPayerBankInfo = new BlockMemo(pnlCheck);
+    memoPayerBankInfo->setObjectName(QStringLiteral("memoPayerBankInfo"));
+    memoPayerBankInfo->setGeometry(200, 6, 193, 89);
+    memoPayerBankInfo->setFont(small);
+    memoPayerBankInfo->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { color: blue; background: transparent; }"));
+
+    dbLbBankNum1 = new ClickLabel(QString(), pnlCheck);
+    dbLbBankNum1->setObjectName(QStringLiteral("dbLbBankNum1"));
+    QFont underlined = small;
+    underlined.setPixelSize(10);
+    underlined.setUnderline(true);
+    dbLbBankNum1->setFont(underlined);
+    dbLbBankNum1->setAlignment(Qt::AlignHCenter);
+    dbLbBankNum1->setGeometry(405, 8, 80, 14);
+    dbLblBankNum2 = new ClickLabel(QString(), pnlCheck);
+    dbLblBankNum2->setObjectName(QStringLiteral("dbLblBankNum2"));
+    QFont plain = small;
+    plain.setPixelSize(10);
+    dbLblBankNum2->setFont(plain);
+    dbLblBankNum2->setAlignment(Qt::AlignHCenter);
+    dbLblBankNum2->setGeometry(405, 23, 80, 14);
+    for (auto* block : {memoPayerInfo1, memoPayerBankInfo})
+        connect(block, &BlockMemo::clicked, this, &TfrmMain::OpenAccountEditor);
+    for (auto* num : {dbLbBankNum1, dbLblBankNum2})
+        connect(num, &ClickLabel::clicked, this, &TfrmMain::OpenAccountEditor);
+
+    caption(pnlCheck, QStringLiteral("Check Number"), 500, 6);
+    edtCheckNumber = new QSpinBox(pnlCheck);
+    edtCheckNumber->setObjectName(QStringLiteral("edtCheckNumber"));
+    edtCheckNumber->setRange(0, std::numeric_limits<int>::max());
+    edtCheckNumber->setAlignment(Qt::AlignRight);
+    edtCheckNumber->setGeometry(500, 22, 90, 22);
+    edtCheckNumber->setValue(101);
+    connect(edtCheckNumber, &QSpinBox::valueChanged, this, &TfrmMain::edtCheckNumberChange);
+
+    caption(pnlCheck, QStringLiteral("Check Date"), 405, 60);
+    edtCheckDate = new QDateEdit(pnlCheck);
+    edtCheckDate->setObjectName(QStringLiteral("edtCheckDate"));
+    edtCheckDate->setCalendarPopup(true);
+    edtCheckDate->setDisplayFormat(LocaleInfo::current().qlocale.dateFormat(QLocale::ShortFormat));
+    edtCheckDate->setGeometry(470, 56, 120, 22);
+    edtCheckDate->setDate(Clock::current().now().date());
+    if (QCalendarWidget* cal = edtCheckDate->calendarWidget()) {
+        cal->setFirstDayOfWeek(Qt::Sunday);
+        QTextCharFormat weekend;
+        weekend.setForeground(Qt::red);
+        cal->setWeekdayTextFormat(Qt::Saturday, weekend);
+        cal->setWeekdayTextFormat(Qt::Sunday, weekend);
+    }
+
+    caption(pnlCheck, QStringLiteral("Pay to the Order of"), 8, 104);
+    edtPayee = new QLineEdit(QStringLiteral("XXX - Click here to enter Payee's Name"), pnlCheck);
+    edtPayee->setObjectName(QStringLiteral("edtPayee"));
+    edtPayee->setToolTip(QStringLiteral("click in here to edit the Payee name"));
+    edtPayee->setGeometry(110, 100, 340, 22);
+    edtPayee->installEventFilter(this);
+
+    edtAmount = new QDoubleSpinBox(pnlCheck);
+    edtAmount->setObjectName(QStringLiteral("edtAmount"));
+    edtAmount->setToolTip(QStringLiteral("Click here to edit the amount of the check.\nThe written "
+                                         "amount will appear automatically"));
+    edtAmount->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    edtAmount->setLocale(LocaleInfo::current().qlocale);
+    edtAmount->setDecimals(2);
+    edtAmount->setRange(-999999999.99, 999999999.99);
+    edtAmount->setAlignment(Qt::AlignRight);
+    edtAmount->setGroupSeparatorShown(false);
+    edtAmount->setPrefix(LocaleInfo::current().qlocale.currencySymbol() + QLatin1Char(' '));
+    edtAmount->setGeometry(470, 100, 120, 22);
+    connect(edtAmount, &QDoubleSpinBox::valueChanged, this,
+            [this] { runCommand(this, [this] { edtAmountChange(); }); });
+
+    lblCurrency = new QLabel(QStringLiteral("Zero and 000/100 dollars"), pnlCheck);
+    lblCurrency->setObjectName(QStringLiteral("lblCurrency"));
+    QFont words(QStringLiteral("Arial"));
+    words.setPixelSize(12);
+    words.setItalic(true);
+    lblCurrency->setFont(words);
+    lblCurrency->setGeometry(8, 134, 585, 18);
+    auto* wordsLine = new QFrame(pnlCheck);
+    wordsLine->setFrameShape(QFrame::HLine);
+    wordsLine->setGeometry(8, 152, 585, 2);
+
+    caption(pnlCheck, QStringLiteral("Memo"), 8, 192);
+    edtMemo = new QLineEdit(pnlCheck);
+    edtMemo->setObjectName(QStringLiteral("edtMemo"));
+    edtMemo->setGeometry(46, 188, 230, 22);
+
+    caption(pnlCheck, QStringLiteral("Signature"), 290, 192);
+    edtSignature = new QLineEdit(QString::fromLatin1(kSignatureText), pnlCheck);
+    edtSignature->setObjectName(QStringLiteral("edtSignature"));
+    edtSignature->setCursorPosition(0);
+    edtSignature->setGeometry(340, 188, 252, 22);
+    imgSignature = new QLabel(pnlCheck);
+    imgSignature->setObjectName(QStringLiteral("imgSignature"));
+    imgSignature->setGeometry(370, 145, 200, 67);
+    imgSignature->setScaledContents(true);
+    imgSignature->setAttribute(Qt::WA_TranslucentBackground);
+    imgLine = new QLabel(pnlCheck);
+    imgLine->setObjectName(QStringLiteral("imgLine"));
+    imgLine->setPixmap(underlinePicture());
+    imgLine->setGeometry(340, 212, 250, 3);
+    dbSignatureGraphic = new QLabel(pnlCheck);
+    dbSignatureGraphic->setObjectName(QStringLiteral("dbSignatureGraphic"));
+    dbSignatureGraphic->hide();
+
+    const char* micrNames[] = {"lblMicrCode1",       "dblblRouteCode",     "lblMicrCodeRouteEnd",
+                               "dblblAccountNumber", "lblMicrCodeAcctEnd", "lblMicrCode4",
+                               "lblCheckNumber",     "lblMicrCodeNumEnd"};
+    for (const char* name : micrNames) {
+        auto* t = new MicrText(QLatin1String(name), WriterMicr::kFontPixels, pnlCheck);
+        t->move(0, 238);
+        m_micr.append(t);
+    }
+    m_micr[1]->setToolTip(QStringLiteral("Bank Routing Code"));
+    m_micr[3]->setToolTip(QStringLiteral("Account Number"));
+    placeMicrLine();
+
+    // Below the check.
+    caption(this, QStringLiteral("Send to:"), 22, 372, 12);
+    edtEmailAddress = new QLineEdit(QStringLiteral("Enter Recipient's email address here"), this);
+    edtEmailAddress->setObjectName(QStringLiteral("edtEmailAddress"));
+    edtEmailAddress->setToolTip(QStringLiteral("click in here to enter the Payee's email address"));
+    edtEmailAddress->setGeometry(80, 368, 330, 24);
+    edtEmailAddress->installEventFilter(this);
+
+    // Tab order on the face: number, date, payee, memo, amount, signature text.
+    setTabOrder(edtCheckNumber, edtCheckDate);
+    setTabOrder(edtCheckDate, edtPayee);
+    setTabOrder(edtPayee, edtMemo);
+    setTabOrder(edtMemo, edtAmount);
+    setTabOrder(edtAmount, edtSignature);
+    setTabOrder(edtSignature, edtEmailAddress);
+}
+
+void TfrmMain::buildCommands() {
+    caption(this, QStringLiteral("Select Bank Account"), 22, 66, 12);
+    auto* prev = new ClickLabel(QStringLiteral("< Prev"), this);
+    prev->setObjectName(QStringLiteral("lblPrev"));
+    prev->setGeometry(150, 66, 50, 16);
+    auto* next = new ClickLabel(QStringLiteral("Next >"), this);
+    next->setObjectName(QStringLiteral("llblNext"));
+    next->setGeometry(205, 66, 50, 16);
+    connect(prev, &ClickLabel::clicked, this, [this] {
+        runCommand(this, [this] {
+            if (m_data)
+                m_data->accountPrior();
+        });
+    });
+    connect(next, &ClickLabel::clicked, this, [this] {
+        runCommand(this, [this] {
+            if (m_data)
+                m_data->accountNext();
+        });
+    });
+
+    auto send = [this] { runCommand(this, [this] { ValidateAndSend(); }); };
+    auto* btnSend = button(this, "btnSend", QStringLiteral("Send Check"), {634, 88, 120, 28},
+                           QStringLiteral("saves check and send it"));
+    connect(btnSend, &QPushButton::clicked, this, send);
+    auto* btnNewCheck =
+        button(this, "btnNewCheck", QStringLiteral("New Check"), {634, 122, 120, 28});
+    connect(btnNewCheck, &QPushButton::clicked, this,
+            [this] { runCommand(this, [this] { NewCheck(); }); });
+    button(this, "btnList", QStringLiteral("List"), {634, 156, 120, 28},
+           QStringLiteral("show all your checks")); // does nothing
+    auto* design =
+        button(this, "btnCheckDesign", QStringLiteral("Check Design"), {634, 190, 120, 28},
+               QStringLiteral("not available in the personal edition"));
+    design->setEnabled(false);
+    auto* batch =
+        button(this, "btnBatchOperations", QStringLiteral("Batch Operations"), {634, 224, 120, 28});
+    batch->setEnabled(false);
+    for (auto* b : {design, batch})
+        connect(b, &QPushButton::clicked, this,
+                [this] { Dialogs::message(this, Dialogs::Icon::Information, {}, QString()); });
+    auto* save = button(this, "btnSave", QStringLiteral("Save"), {634, 258, 120, 28});
+    save->hide();
+    connect(save, &QPushButton::clicked, this,
+            [this] { runCommand(this, [this] { SaveCheck(); }); });
+    auto* del = button(this, "btnDelete", QStringLiteral("Delete"), {634, 292, 120, 28});
+    del->hide();
+    connect(del, &QPushButton::clicked, this, [this] {
+        runCommand(this, [this] {
+            m_data->DeleteLastCheckRow();
+            ResetCheckForm();
+        });
+    });
+
+    auto* send2 = button(this, "btnSend2", QStringLiteral("Send Check"), {430, 362, 191, 40});
+    QFont big = send2->font();
+    big.setPixelSize(16);
+    big.setBold(true);
+    send2->setFont(big);
+    connect(send2, &QPushButton::clicked, this, send);
+
+    // Sending later is not offered; the controls stay hidden.
+    auto* later = caption(this, QStringLiteral("Date and Time to send this:"), 22, 410);
+    later->setObjectName(QStringLiteral("lblSendLater"));
+    later->hide();
+    auto* chkLater = new QCheckBox(QStringLiteral("Send this check later?"), this);
+    chkLater->setObjectName(QStringLiteral("chkSendLater"));
+    chkLater->hide();
+    auto* whenLater = new QDateTimeEdit(this);
+    whenLater->setObjectName(QStringLiteral("edtDateTimeToSend"));
+    whenLater->hide();
+}
+
+// ---- Settings
+
+void TfrmMain::LoadSettings() {
+    lblVersion->setText(Version::labelText());
+    SettingsStore store;
+    LoadWriterSettings(store, m_settings, m_settingsIncomplete);
+}
+
+void TfrmMain::SaveSettings() {
+    SettingsStore store;
+    SaveWriterSettings(store, m_settings);
+}
+
+SmtpAccount TfrmMain::smtpAccount() const {
+    SmtpAccount a = SmtpAccountFromSettings(m_settings);
+    a.timeoutMs = m_mailTimeoutMs;
+    return a;
+}
+
+// ---- Window events
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    SkinnedWindow::showEvent(event);
+    if (!m_formShowQueued) {
+        m_formShowQueued = true;
+        // After the window is on screen, so that the boxes it may show sit over it.
+        QTimer::singleShot(0, this, [this] { runCommand(this, [this] { FormShow(); }); });
+    }
+}
+
+void TfrmMain::changeEvent(QEvent* event) {
+    SkinnedWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (m_sending) {
+        // A send in progress finishes first, with its result or its time-out.
+        event->ignore();
+        return;
+    }
+    // Account changes typed but not saved are kept rather than lost with the program.
+    runCommand(this, [this] {
+        if (m_data)
+            m_data->tblSourceAccount().CheckBrowseMode();
+    });
+    try {
+        SaveWindowPlacement(QStringLiteral("Drafton"), {saveGeometry(), {}});
+    } catch (const Error&) {
+        // Not remembering the place is no reason to keep the program from closing.
+    }
+    SkinnedWindow::closeEvent(event);
+    // The other windows close with the main window.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_accountEdit, m_settingsWindow})
+        if (w)
+            w->close();
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == edtPayee)
+            edtPayeeEnter();
+        else if (watched == edtEmailAddress)
+            edtEmailAddressEnter();
+    }
+    return SkinnedWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::FormShow() {
+    m_settingsIncomplete = false;
+    NextCheckNumber();
+    LoadAccountIntoCheck();
+    ShowPayerBlock();
+    ShowBankBlock();
+    if (m_data)
+        m_data->accountEdit();
+    edtPayee->setFocus();
+    if (m_upgrade)
+        m_upgrade->checkAndShow(Clock::current().now().date());
+    if (m_settingsIncomplete) {
+        if (m_settingsWindow)
+            m_settingsWindow->ShowNonModal(this);
+        Dialogs::message(this, Dialogs::Icon::Warning, {},
+                         QStringLiteral("One or more settings need to be entered before you\r\n"
+                                        "can effectively use this software."));
+    }
+    m_formShown = true;
+}
+
+void TfrmMain::FormActivate() {
+    // The tables stay open for the life of the program; nothing to reconnect.
+}
+
+// ---- The account step
+
+void TfrmMain::accountDataChanged() {
+    LoadAccountIntoCheck();
+    ShowPayerBlock();
+    ShowBankBlock();
+    placeMicrLine();
+    showSignature();
+}
+
+void TfrmMain::LoadAccountIntoCheck() {
+    if (!m_data)
+        return;
+    const AccountValues a = m_data->accountValues();
+    ApplyAccountToRecord(*m_check, a);
+    dbLbBankNum1->setText(a.BankNum1);
+    dbLblBankNum2->setText(a.BankNum2);
+    if (m_check->AccountName1.length == 0)
+        m_settingsIncomplete = true;
+}
+
+void TfrmMain::ShowPayerBlock() {
+    const TCheckFileRecord& r = *m_check;
+    QStringList lines;
+    lines << r.AccountName1.text();
+    if (!blankAfterTrim(r.AccountName2.text()))
+        lines << r.AccountName2.text();
+    lines << r.AccountAddress1.text();
+    if (!blankAfterTrim(r.AccountAddress2.text()))
+        lines << r.AccountAddress2.text();
+    if (!blankAfterTrim(r.AccountCity.text().trimmed() + r.AccountState.text().trimmed()))
+        lines << QStringLiteral("%1, %2 %3")
+                     .arg(r.AccountCity.text(), r.AccountState.text(), r.AccountZip.text());
+    else
+        lines << QString();
+    if (!blankAfterTrim(r.AccountTelephone.text()))
+        lines << r.AccountTelephone.text();
+    const QString text = lines.join(u'\n');
+    memoPayerInfo1->setPlainText(text);
+    memoPayerInfo1->moveCursor(QTextCursor::Start);
+    memoPayerInfo1->ensureCursorVisible();
+    // The composed block is kept with the account when its row is next saved.
+    if (m_data && m_data->accountCount() > 0)
+        m_data->setAccountValue(QStringLiteral("PayerMemo"), text);
+}
+
+void TfrmMain::ShowBankBlock() {
+    const TCheckFileRecord& r = *m_check;
+    const QString text =
+        QStringList{upperAZ(r.BankName.text()), r.BankBranch.text(), r.BankAddress.text(),
+                    r.BankCityStateZip.text(), r.BankTelephone.text()}
+            .join(u'\n');
+    memoPayerBankInfo->setPlainText(text);
+    if (m_data && m_data->accountCount() > 0)
+        m_data->setAccountValue(QStringLiteral("BankMemo"), text);
+}
+
+void TfrmMain::placeMicrLine() {
+    const QString route = m_data ? m_data->accountText(QStringLiteral("RouteCode")) : QString();
+    const QString account =
+        m_data ? m_data->accountText(QStringLiteral("AccountNumber")) : QString();
+    const QList<MicrLabel> labels = WriterMicrLabels(route, account, edtCheckNumber->value());
+    for (const MicrLabel& l : labels) {
+        for (MicrText* t : m_micr) {
+            if (t->objectName() == l.name) {
+                t->setText(l.text);
+                t->move(qRound(l.x), t->y());
+            }
+        }
+    }
+}
+
+void TfrmMain::showSignature() {
+    if (!m_data)
+        return;
+    const QByteArray bmp = m_data->accountValue(QStringLiteral("SignatureGraphic")).toByteArray();
+    QPixmap pm;
+    if (!bmp.isEmpty())
+        pm.loadFromData(bmp);
+    dbSignatureGraphic->setPixmap(pm);
+    imgSignature->setPixmap(pm);
+    const bool picture = m_data->accountValue(QStringLiteral("ShowSignatureGraphic")).toBool();
+    imgSignature->setVisible(picture);
+    edtSignature->setVisible(!picture);
+    imgLine->setVisible(picture);
+}
+
+void TfrmMain::OpenAccountEditor() {
+    if (m_accountEdit) {
+        m_accountEdit->show();
+        m_accountEdit->raise();
+        m_accountEdit->activateWindow();
+    }
+}
+
+// ---- Editing the check
+
+void TfrmMain::edtAmountChange() {
+    const double amount = edtAmount->value();
+    m_check->CheckAmount = AmountToMoney(amount);
+    lblCurrency->setText(DefaultNumWords.AmountToWords(amount, false));
+}
+
+void TfrmMain::edtCheckNumberChange() {
+    m_check->CheckNumber = edtCheckNumber->value();
+    placeMicrLine();
+}
+
+void TfrmMain::edtPayeeEnter() {
+    if (edtPayee->text().contains(QLatin1String("XXX")))
+        edtPayee->clear();
+}
+
+void TfrmMain::edtEmailAddressEnter() {
+    if (!edtEmailAddress->text().contains(u'@'))
+        edtEmailAddress->clear();
+}
+
+void TfrmMain::NextCheckNumber() {
+    if (!m_data)
+        return;
+    const int n = m_data->NextCheckNumber();
+    m_check->CheckNumber = n;
+    const QSignalBlocker block(edtCheckNumber);
+    edtCheckNumber->setValue(n);
+    edtCheckNumberChange();
+}
+
+void TfrmMain::NewCheck() {
+    NextCheckNumber();
+    ResetCheckForm();
+}
+
+void TfrmMain::ResetCheckForm() {
+    edtCheckNumber->setValue(edtCheckNumber->value() + 1);
+    edtAmount->setValue(0);
+    edtAmountChange();
+    edtMemo->clear();
+    edtSignature->clear();
+    edtPayee->setText(QStringLiteral("XXX - Click here to enter Payee's Name"));
+    edtEmailAddress->setText(QStringLiteral("Enter Recipient's email address here"));
+}
+
+void TfrmMain::BuildCheckRecord() {
+    // Whatever is typed but not yet taken by the spin box counts.
+    edtAmount->interpretText();
+    edtCheckNumber->interpretText();
+    CheckEditorValues v;
+    v.checkNumber = edtCheckNumber->value();
+    v.amount = edtAmount->value();
+    v.memo = edtMemo->text();
+    v.date = edtCheckDate->date().isValid() ? edtCheckDate->date() : Clock::current().now().date();
+    v.email = edtEmailAddress->text();
+    v.payee = edtPayee->text();
+    ::BuildCheckRecord(*m_check, *m_fee, v);
+}
+
+void TfrmMain::ValidateAndSend() {
+    BuildCheckRecord();
+    if (const auto problem = ValidateCheck(*m_check)) {
+        Dialogs::message(this, Dialogs::Icon::Error, {}, problem->text);
+        switch (problem->field) {
+        case CheckProblem::Field::Amount:
+            edtAmount->setFocus();
+            break;
+        case CheckProblem::Field::Email:
+            edtEmailAddress->setFocus();
+            break;
+        case CheckProblem::Field::Payee:
+            edtPayee->setFocus();
+            break;
+        }
+        return;
+    }
+
+    SmtpAccount account = smtpAccount();
+    SendResult result;
+    {
+        BusyCursor busy;
+        const QScopedValueRollback sending(m_sending, true);
+        CheckDispatch dispatch(*m_data, m_cipher, m_transport);
+        // The mail exchange runs beside the window, which keeps painting but takes no input.
+        dispatch.setMailRunner(RunOffThread);
+        try {
+            result = dispatch.Send(*m_check, *m_fee, m_outFolder, edtMemo->text(),
+                                   edtSignature->text(), account);
+        } catch (...) {
+            m_settings.SMTP = account.host;
+            m_settings.UserID = account.userId;
+            throw;
+        }
+    }
+    // The host and user name the send used stand in the record until the next load.
+    m_settings.SMTP = account.host;
+    m_settings.UserID = account.userId;
+    m_checkPath = result.checkPath;
+    m_feePath = result.feePath;
+    if (m_sendStatus)
+        m_sendStatus->ShowStatus(*m_check, *m_fee);
+    NewCheck();
+}
+
+void TfrmMain::SaveCheck() {
+    BuildCheckRecord();
+    m_data->AppendCheckRow(*m_check, edtMemo->text(), edtSignature->text());
+}

@@ -275,7 +275,10 @@ private slots:
         if (conf.open(QIODevice::ReadOnly))
             for (const QByteArray& line : conf.readAll().split('\n'))
                 if (line.startsWith("Out "))
-                    folders << QString::fromLocal8Bit(line.mid(4).trimmed());
+                    folders << QString::fromLocal8Bit(line.mid(4).trimmed())
+                                   .replace(QStringLiteral("${HOME}"), QDir::homePath())
+                                   .replace(QStringLiteral("${USER}"),
+                                            qEnvironmentVariable("USER"));
         const QString job = QStringLiteral("Cashel_check_%1").arg(number);
         QString pdf;
         const QDeadlineTimer deadline(30000);

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QMap>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -108,17 +109,30 @@ QString waitForPdfInfo(const QString& pdf) {
     return {};
 }
 
-// The files cups-pdf has written whose names contain `part` and that were not there before.
-QStringList newPdfs(const QStringList& before, const QString& part) {
+// The PDF files in cups-pdf's output folder with their modification times.
+using PdfFolderState = QMap<QString, QDateTime>;
+PdfFolderState pdfFolderState() {
+    PdfFolderState state;
     const QDir out(env("NORVANE_TEST_PDF_OUT"));
+    for (const QFileInfo& f : out.entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
+        state.insert(f.fileName(), f.lastModified());
+    return state;
+}
+
+// The files cups-pdf has written since `before` whose names contain `part`. Its names carry the
+// queue's job number, which starts again with each new print server, so a file of an earlier run
+// may be written over.
+QStringList newPdfs(const PdfFolderState& before, const QString& part) {
     QStringList found;
-    for (const QString& f : out.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
-        if (!before.contains(f) && f.contains(part, Qt::CaseInsensitive))
-            found << out.filePath(f);
+    const PdfFolderState now = pdfFolderState();
+    for (auto it = now.cbegin(); it != now.cend(); ++it)
+        if (it.key().contains(part, Qt::CaseInsensitive) &&
+            (!before.contains(it.key()) || before.value(it.key()) != it.value()))
+            found << QDir(env("NORVANE_TEST_PDF_OUT")).filePath(it.key());
     return found;
 }
 
-QStringList waitForPdfs(const QStringList& before, const QString& part, int count) {
+QStringList waitForPdfs(const PdfFolderState& before, const QString& part, int count) {
     const QDeadlineTimer deadline(30000);
     QStringList found = newPdfs(before, part);
     while (found.size() < count && !deadline.hasExpired()) {
@@ -227,6 +241,9 @@ private slots:
         // The window holds the database open: it goes before its folder.
         m_cashel.reset();
         m_homes.clear();
+        for (const QString& pdf : std::as_const(m_printed))
+            QFile::remove(pdf);
+        m_printed.clear();
     }
 
     void roadOfOneCheck() {
@@ -386,7 +403,7 @@ private:
     // "Print": the check comes out of the default printer as a Letter page with ink where the
     // payee, the amount and the MICR line stand, and nothing in between.
     void printCheck(const QTemporaryDir& work) {
-        const QStringList before = pdfFiles();
+        const PdfFolderState before = pdfFolderState();
         m_shown.clear();
         QTest::mouseClick(button("btnPrintCheck"), Qt::LeftButton);
         QVERIFY2(boxes().isEmpty(), qPrintable(boxes().join(u'|')));
@@ -399,7 +416,8 @@ private:
         // cups-pdf names its file after the job.
         const QStringList pdfs =
             waitForPdfs(before, QStringLiteral("Cashel_check_%1").arg(m_number), 1);
-        QVERIFY2(pdfs.size() == 1, qPrintable(pdfFiles().join(u' ')));
+        QVERIFY2(pdfs.size() == 1, qPrintable(pdfFolderState().keys().join(u' ')));
+        m_printed << pdfs;
         const QString info = waitForPdfInfo(pdfs.first());
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))),
                  qPrintable(info));
@@ -428,7 +446,7 @@ private:
 
     // "Endorsement", answered with OK: one landscape Letter page per printed check.
     void printEndorsement(const QTemporaryDir& work) {
-        const QStringList before = pdfFiles();
+        const PdfFolderState before = pdfFolderState();
         QVERIFY(button("btnEndorse")->isEnabled());
         m_shown.clear();
         QTest::mouseClick(button("btnEndorse"), Qt::LeftButton);
@@ -437,7 +455,8 @@ private:
         QCOMPARE(m_shown.first().text, kEndorseQuestion);
 
         const QStringList pdfs = waitForPdfs(before, QStringLiteral("endorsement"), 1);
-        QVERIFY2(pdfs.size() == 1, qPrintable(pdfFiles().join(u' ')));
+        QVERIFY2(pdfs.size() == 1, qPrintable(pdfFolderState().keys().join(u' ')));
+        m_printed << pdfs;
         const QString info = waitForPdfInfo(pdfs.first());
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))),
                  qPrintable(info));
@@ -535,10 +554,6 @@ private:
         }
     }
 
-    static QStringList pdfFiles() {
-        return QDir(env("NORVANE_TEST_PDF_OUT")).entryList({QStringLiteral("*.pdf")}, QDir::Files);
-    }
-
     // The message boxes shown (modal windows such as the upgrade notice do not count).
     QStringList boxes() const {
         QStringList texts;
@@ -562,6 +577,7 @@ private:
     QString m_checkFile;
     QString m_feeFile;
     QString m_receiverHome;
+    QStringList m_printed; // the queue's output files of this run
     std::vector<std::unique_ptr<QTemporaryDir>> m_homes;
     std::unique_ptr<TfrmCashelMain> m_cashel;
     CheckPageData m_page;

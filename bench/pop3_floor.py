@@ -1,0 +1,30 @@
+#!/usr/bin/python3
+"""The floor of "Check Mail": the same POP3 commands as the receiver, nothing else.
+
+pop3_floor.py HOST PORT USER PASSWORD
+STAT, UIDL, TOP n 0 for every message, RETR for those whose subject contains "Drafton", QUIT.
+Prints the seconds from connect to QUIT and the number of matching messages.
+"""
+import poplib
+import sys
+import time
+from email.parser import BytesHeaderParser
+from email.policy import default
+
+host, port, user, password = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+start = time.perf_counter()
+pop = poplib.POP3(host, port, timeout=60)
+pop.user(user)
+pop.pass_(password)
+count, _ = pop.stat()
+pop.uidl()
+parser = BytesHeaderParser(policy=default)
+matched = 0
+for n in range(1, count + 1):
+    _, lines, _ = pop.top(n, 0)
+    subject = parser.parsebytes(b"\r\n".join(lines) + b"\r\n\r\n").get("Subject", "")
+    if "Drafton" in str(subject):
+        matched += 1
+        pop.retr(n)
+pop.quit()
+print(f"{time.perf_counter() - start:.6f} {matched}")

@@ -188,6 +188,7 @@ void fillRows(const Home& home, int rows, int printedEvery) {
         const QString seed = home.root + QStringLiteral("/seed");
         makeCheckFiles(seed, 1);
         TdataCashel data(db);
+        QDir().mkpath(home.root + QStringLiteral("/seed-done"));
         CheckIntake intake(data, home.root + QStringLiteral("/seed-done"));
         intake.setRecipient(kRecipient);
         intake.OpenCheck(QDir(seed).filePath(QDir(seed).entryList(QDir::Files).first()));
@@ -400,15 +401,23 @@ void BM_CheckMail(benchmark::State& state) {
     state.counters["matched"] = matched;
 }
 
+// range(0) 1: the floor also decodes each message and writes its attachments into a folder,
+// as our fetch does (the same results); 0: the commands alone.
 void BM_FloorPoplib(benchmark::State& state) {
     plantMailbox();
+    const bool save = state.range(0) != 0;
     const QString script = QStringLiteral(NORVANE_BENCH_SOURCE_DIR "/pop3_floor.py");
+    const QString folder = workDir() + QStringLiteral("/mail-floor");
     int matched = 0;
     for (auto _ : state) {
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        QStringList args{script, env("NORVANE_TEST_HOST"), env("NORVANE_TEST_POP3_PORT"),
+                         boxVar("USER"), boxVar("PASSWORD")};
+        if (save)
+            args << folder;
         QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"),
-                     {script, env("NORVANE_TEST_HOST"), env("NORVANE_TEST_POP3_PORT"),
-                      boxVar("USER"), boxVar("PASSWORD")});
+        python.start(QStringLiteral("/usr/bin/python3"), args);
         if (!python.waitForFinished(300000) || python.exitCode() != 0)
             fail(QStringLiteral("pop3_floor.py: ") +
                  QString::fromLocal8Bit(python.readAllStandardError()));
@@ -417,7 +426,7 @@ void BM_FloorPoplib(benchmark::State& state) {
         state.SetIterationTime(out.value(0).toDouble());
         matched = out.value(1).toInt();
     }
-    if (matched != 500)
+    if (matched != 500 || (save && QDir(folder).entryList(QDir::Files).size() != 500))
         state.SkipWithError("the floor did not find the 500 check mails");
     state.counters["matched"] = matched;
 }
@@ -551,6 +560,8 @@ int main(int argc, char** argv) {
             ->Iterations(1)
             ->Repetitions(5);
         benchmark::RegisterBenchmark("BM_FloorPoplib", BM_FloorPoplib)
+            ->Arg(0)
+            ->Arg(1)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(1)

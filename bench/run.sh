@@ -24,6 +24,7 @@ cleanup() { if [ -n "$servers" ]; then "$root/scripts/test-servers.sh" stop "$se
 trap cleanup EXIT
 if [ -z "${NORVANE_BENCH_NO_MAIL:-}" ]; then
   servers=$(mktemp -d /tmp/norvane-bench-servers.XXXXXX)
+  chmod 755 "$servers" # the mail daemons run as their own users
   "$root/scripts/test-servers.sh" start "$servers" >/dev/null
   set -a; . "$servers/env"; set +a
 fi
@@ -32,10 +33,10 @@ cd "$NORVANE_BENCH_DIR"
 "$build/bench/bench_cipher" --benchmark_repetitions=9 --benchmark_report_aggregates_only=true \
   --benchmark_format=json >"$out/cipher.json"
 "$build/bench/bench_receiver" --benchmark_report_aggregates_only=true \
-  --benchmark_format=json >"$out/receiver.json"
+  --benchmark_format=json >"$out/receiver.json" 2>"$out/receiver.log"
 "$build/bench/bench_receiver" --prepare 0
 "$build/bench/bench_receiver" --prepare "$rows"
-"$build/bench/bench_receiver" --peak-rss 0 >"$out/rss-empty.txt"
-"$build/bench/bench_receiver" --peak-rss "$rows" >"$out/rss-full.txt"
+"$build/bench/bench_receiver" --peak-rss 0 >"$out/rss-empty.txt" 2>/dev/null
+"$build/bench/bench_receiver" --peak-rss "$rows" >"$out/rss-full.txt" 2>/dev/null
 
 /usr/bin/python3 "$root/bench/table.py" "$out" "$rows" "${NORVANE_BENCH_CHECKS:-10000}"

@@ -48,10 +48,11 @@ row(f"intake of {checks:,} e-check files",
     ms(r["BM_FloorIntake/iterations:1/repeats:3"]) / 1000 if "BM_FloorIntake/iterations:1/repeats:3" in r else None,
     "<= 1.5x", "s")
 mail = r.get("BM_CheckMail/iterations:1/repeats:5")
-floor = r.get("BM_FloorPoplib/iterations:1/repeats:5/manual_time")
-row("Check Mail, 1,000 messages, 500 checks (fetch only)",
-    ms(mail) if mail else None, ms(floor) if floor else None, "<= 1.0x",
-    note="" if mail else "(no mail servers) ")
+for arg, label in ((1, "floor also saves the attachments"), (0, "floor: the commands only")):
+    floor = r.get(f"BM_FloorPoplib/{arg}/iterations:1/repeats:5/manual_time")
+    row(f"Check Mail, 1,000 messages, 500 checks, fetch ({label})",
+        ms(mail) if mail else None, ms(floor) if floor else None, "<= 1.0x",
+        note="" if mail else "(no mail servers) ")
 for filt, label in ((1, "filter on"), (0, "filter off")):
     big = r.get(f"BM_BrowserMove/0/{filt}/min_time:0.500/repeats:3")
     small = r.get(f"BM_BrowserMove/1000/{filt}/min_time:0.500/repeats:3")

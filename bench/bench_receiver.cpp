@@ -517,8 +517,7 @@ void BM_PrintRun(benchmark::State& state) {
         }
         state.ResumeTiming();
     }
-    state.counters["pages_per_s"] =
-        benchmark::Counter(double(checks), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["pages"] = checks; // pages per second: bench/table.py, from the real time
 }
 BENCHMARK(BM_PrintRun)
     ->Arg(25)

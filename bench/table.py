@@ -64,7 +64,7 @@ row(f"start-up to the first check, {rows:,} vs 0 checks",
 p25 = r["BM_PrintRun/25/iterations:1/repeats:3"]
 p100 = r["BM_PrintRun/100/iterations:1/repeats:3"]
 row("print run to PDF, 100 vs 25 checks (4x the pages)", ms(p100), ms(p25),
-    "linear: ~4x", note=f"{p100['pages_per_s']:.1f} vs {p25['pages_per_s']:.1f} pages/s ")
+    "linear: ~4x", note=f"{100 / (ms(p100) / 1000):.1f} vs {25 / (ms(p25) / 1000):.1f} pages/s ")
 full, empty = rss("rss-full.txt"), rss("rss-empty.txt")
 lines.append(f"| peak memory, start-up with {rows:,} vs 0 checks | {full / 1024:.1f} MiB | "
              f"{empty / 1024:.1f} MiB | {full / empty:.2f}x | <= 1.5x | |")

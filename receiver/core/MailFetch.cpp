@@ -103,8 +103,8 @@ int MailFetch::FetchMail(const Pop3Account& account, const QString& inFolder, co
             try {
                 saveAttachment(path, part.content);
             } catch (const Error&) {
-                // Not reported; the message is read once more and the next part
-                // taken.
+                // Not reported; the message is read once more (after the others) and
+                // the next part taken.
                 readAgain << number;
                 continue;
             }

@@ -34,8 +34,8 @@ cd "$NORVANE_BENCH_DIR"
   --benchmark_format=json >"$out/cipher.json"
 "$build/bench/bench_receiver" --benchmark_report_aggregates_only=true \
   --benchmark_format=json >"$out/receiver.json" 2>"$out/receiver.log"
-"$build/bench/bench_receiver" --prepare 0
-"$build/bench/bench_receiver" --prepare "$rows"
+"$build/bench/bench_receiver" --prepare 0 2>/dev/null
+"$build/bench/bench_receiver" --prepare "$rows" 2>/dev/null
 "$build/bench/bench_receiver" --peak-rss 0 >"$out/rss-empty.txt" 2>/dev/null
 "$build/bench/bench_receiver" --peak-rss "$rows" >"$out/rss-full.txt" 2>/dev/null
 

@@ -103,7 +103,7 @@ private slots:
     void realServerGivesTheSameReplies() {
         if (env("NORVANE_TEST_HOST").isEmpty())
             QSKIP("The test mail servers are not running (start them with ./test).");
-        const QString maildir = env("NORVANE_TEST_BOX4_MAILDIR");
+        const QString maildir = env("NORVANE_TEST_PIPELINE_MAILDIR");
         for (const char* sub : {"new", "cur", "tmp"}) {
             QDir d(maildir + QLatin1Char('/') + QLatin1String(sub));
             for (const QString& f : d.entryList(QDir::Files))
@@ -132,8 +132,8 @@ private slots:
             Pop3Client client;
             client.setHost(env("NORVANE_TEST_HOST"));
             client.setPort(quint16(env("NORVANE_TEST_POP3_PORT").toUInt()));
-            client.setUserName(env("NORVANE_TEST_BOX4_USER"));
-            client.setPassword(env("NORVANE_TEST_BOX4_PASSWORD"));
+            client.setUserName(env("NORVANE_TEST_PIPELINE_USER"));
+            client.setPassword(env("NORVANE_TEST_PIPELINE_PASSWORD"));
             client.setReadTimeout(20000);
             client.Connect();
             QCOMPARE(client.CheckMessages(), kMessages);

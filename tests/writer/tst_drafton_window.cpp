@@ -236,7 +236,7 @@ private slots:
         QTest::addColumn<bool>("authenticate");
         QTest::addColumn<QString>("payeeUser");
         QTest::newRow("plain") << "NORVANE_TEST_SMTP_NOTLS_PORT"
-                               << "none" << false << "box5";
+                               << "none" << false << "box4";
         QTest::newRow("starttls, login") << "NORVANE_TEST_SMTP_PORT"
                                          << "starttls" << true << "box2";
         QTest::newRow("tls, login") << "NORVANE_TEST_SMTPS_PORT"

@@ -4,6 +4,8 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <cmath>
 
 ClickLabel::ClickLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
@@ -40,6 +42,24 @@ void BlockMemo::mouseReleaseEvent(QMouseEvent* event) {
 void BlockMemo::mouseDoubleClickEvent(QMouseEvent* event) {
     emit clicked();
     QPlainTextEdit::mouseDoubleClickEvent(event);
+}
+
+MicrLineEdit::MicrLineEdit(qreal fontPixels, QWidget* parent)
+    : QLineEdit(parent), m_pitch(MicrPitchForFontSize(fontPixels)), m_fontPixels(fontPixels) {}
+
+void MicrLineEdit::paintEvent(QPaintEvent* event) {
+    if (hasFocus())
+        return QLineEdit::paintEvent(event);
+    QPainter p(this);
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &p, this);
+    const QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(palette().color(QPalette::Text));
+    p.setClipRect(r);
+    const qreal baseline = r.center().y() + m_fontPixels / 2;
+    DrawMicrText(p, QPointF(r.left() + 3, baseline), text(), m_pitch);
 }
 
 MicrText::MicrText(const QString& name, qreal fontPixels, QWidget* parent)

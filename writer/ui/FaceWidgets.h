@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QWidget>
 
@@ -33,6 +34,22 @@ signals:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+// A line edit that shows its text in E-13B characters while it is not being typed into (the
+// account editor's route code and account number).
+class MicrLineEdit : public QLineEdit {
+    Q_OBJECT
+
+public:
+    explicit MicrLineEdit(qreal fontPixels, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    qreal m_pitch;
+    qreal m_fontPixels;
 };
 
 // One text of the MICR line, drawn with our E-13B outlines; its width follows the text.

@@ -139,15 +139,11 @@ TfrmAccountEdit::TfrmAccountEdit(QWidget* parent) : QDialog(parent) {
     addRow(QStringLiteral("Address"), addField(QStringLiteral("BankAddress")));
     addRow(QStringLiteral("City, State, Zip"), addField(QStringLiteral("BankCityStateZip")));
     addRow(QStringLiteral("Telephone"), addField(QStringLiteral("BankTelephone")));
-    QFont micr(QStringLiteral("MICR001"));
-    micr.setPixelSize(13);
-    QLineEdit* route = addField(QStringLiteral("RouteCode"));
-    route->setFont(micr);
+    QLineEdit* route = addField(QStringLiteral("RouteCode"), new MicrLineEdit(13, this));
     route->installEventFilter(this);
     addRow(QStringLiteral("Route Code"), route);
-    QLineEdit* account = addField(QStringLiteral("AccountNumber"));
-    account->setFont(micr);
-    addRow(QStringLiteral("Account Number"), account);
+    addRow(QStringLiteral("Account Number"),
+           addField(QStringLiteral("AccountNumber"), new MicrLineEdit(13, this)));
     addRow(QStringLiteral("Branch Number"), addField(QStringLiteral("BankNum1")),
            shown("Usually found in the top right side of the check (e.g., \"123-44\")"));
     addRow(QStringLiteral("Branch Number 2"), addField(QStringLiteral("BankNum2")),
@@ -219,8 +215,8 @@ TfrmAccountEdit::TfrmAccountEdit(QWidget* parent) : QDialog(parent) {
         move(screen->availableGeometry().center() - rect().center());
 }
 
-QLineEdit* TfrmAccountEdit::addField(const QString& column) {
-    auto* e = new QLineEdit(this);
+QLineEdit* TfrmAccountEdit::addField(const QString& column, QLineEdit* edit) {
+    QLineEdit* e = edit ? edit : new QLineEdit(this);
     e->setObjectName(QStringLiteral("edt") + column);
     m_fields.insert(column, e);
     // A typed value goes into the row at once, so the check face follows it.

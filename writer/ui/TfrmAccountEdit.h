@@ -39,7 +39,7 @@ protected:
 
 private:
     void refresh();
-    QLineEdit* addField(const QString& column);
+    QLineEdit* addField(const QString& column, QLineEdit* edit = nullptr);
 
     TDataModule1* m_data = nullptr;
     TfrmCheckHelp* m_help = nullptr;

@@ -1,5 +1,8 @@
 #include "settings/SettingsStore.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include "core/AnsiCodec.h"
 #include "core/Error.h"
 
@@ -162,6 +165,9 @@ void commit(QSettings& key, const QString& name) {
     key.sync();
     if (key.status() != QSettings::NoError)
         throw Error(QStringLiteral("Failed to set data for '%1'").arg(name));
+    // The file holds the mail password: readable by its owner only.
+    if (key.format() != QSettings::NativeFormat && QFileInfo::exists(key.fileName()))
+        QFile::setPermissions(key.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 } // namespace
 

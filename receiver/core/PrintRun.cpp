@@ -5,11 +5,14 @@
 #include "core/Clock.h"
 #include "core/Error.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSaveFile>
 
 const QString DefaultPrinterTarget::NoPrinterMessage = QStringLiteral(
     "There is no default printer.\r\n\r\nSet up a printer as the default printer, then print "
@@ -59,10 +62,30 @@ void PdfFolderTarget::printPage(const QString& jobName, const QPageLayout& layou
     do
         file = folder.filePath(QStringLiteral("%1 %2.pdf").arg(++m_jobs).arg(jobName));
     while (QFileInfo::exists(file));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(file);
-    runJob(printer, jobName, layout, draw);
+    // Rendered in memory and then saved whole: a full disk is an error, never a short file
+    // that counts as printed.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setTitle(jobName);
+        writer.setResolution(1200);
+        QPageLayout fullPage = layout;
+        // Positions are measured from the sheet's corner, not from the margins.
+        fullPage.setMinimumMargins(QMarginsF());
+        fullPage.setMargins(QMarginsF());
+        writer.setPageLayout(fullPage);
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw Error(QStringLiteral("The job \"%1\" could not be printed").arg(jobName));
+        draw(painter);
+        painter.end();
+    }
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(pdf.data()) != pdf.data().size() ||
+        !out.commit())
+        throw Error(QStringLiteral("The job \"%1\" could not be written to \"%2\": %3")
+                        .arg(jobName, QDir::toNativeSeparators(file), out.errorString()));
 }
 
 std::unique_ptr<PrintTarget> MakePrintTarget() {

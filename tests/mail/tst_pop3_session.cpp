@@ -174,6 +174,26 @@ private slots:
         QCOMPARE(server.finish(), QString());
     }
 
+    // A 100 MB message arrives whole (in linear time) and the session goes on after it.
+    void hugeMessage() {
+        QByteArray line(998, 'm');
+        line += "\r\n";
+        QByteArray huge;
+        huge.reserve(100 * 1024 * 1024 + 2048);
+        while (huge.size() < 100 * 1024 * 1024)
+            huge += line;
+        FakeMailServer server(login({"C:RETR 1", "S:+OK", FakeMailServer::raw(huge + ".\r\n"),
+                                     "C:STAT", "S:+OK 1 104857600"}));
+        Pop3Client client;
+        configure(client, server.port());
+        client.Connect();
+        QByteArray message;
+        QVERIFY(client.Retrieve(1, message));
+        QCOMPARE(message.size(), huge.size());
+        QCOMPARE(client.CheckMessages(), 1);
+        QCOMPARE(server.finish(), QString());
+    }
+
     // A megabyte line and a line without end beyond the cap: read in one go, refused clearly.
     void longLines() {
         const QByteArray big(1024 * 1024, 'x');

@@ -97,6 +97,20 @@ private slots:
                                "S:550 5.1.1 <payee@norvane.test>: Recipient address rejected"}
             << int(atNone) << 1 << QStringList()
             << QString("550 5.1.1 <payee@norvane.test>: Recipient address rejected");
+        QTest::newRow("DATA refused carries the server's text")
+            << greet({"S:250 fake"}) + QStringList{"C:RSET",
+                                                   "S:250 Ok",
+                                                   "C:MAIL FROM:<payer@norvane.test>",
+                                                   "S:250 Ok",
+                                                   "C:RCPT TO:<payee@norvane.test>",
+                                                   "S:250 Ok",
+                                                   "C:DATA",
+                                                   "S:554 5.5.1 Error: no valid recipients"}
+            << int(atNone) << 1 << QStringList() << QString("554 5.5.1 Error: no valid recipients");
+        QTest::newRow("message refused after its data")
+            << QStringList(greet({"S:250 fake"}) + send())
+                   .replaceInStrings("S:250 2.0.0 Ok: queued", "S:552 5.3.4 Message too big")
+            << int(atNone) << 1 << QStringList() << QString("552 5.3.4 Message too big");
         QTest::newRow("AUTH refused")
             << greet({"S:250 AUTH LOGIN"}) +
                    QStringList{"C:RSET",       "S:250 Ok",

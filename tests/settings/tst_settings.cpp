@@ -259,6 +259,9 @@ private slots:
         QCOMPARE(stored, EncryptSettingString("secret"));
         QVERIFY(stored != QStringLiteral("secret"));
         QCOMPARE(RegReadString(key, "Cashel POP3Security", {}), QStringLiteral("tls"));
+        // It holds the mail password: readable by its owner only.
+        QCOMPARE(QFile::permissions(file()) & 0x7077,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
         TSettingsRecord back;
         LoadReceiverSettings(again, back);

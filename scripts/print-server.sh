@@ -8,6 +8,9 @@ cmd=${1:?start|stop}; dir=${2:?DIR}
 mkdir -p "$dir"; dir=$(cd "$dir" && pwd)
 
 stop() {
+  if [ -f "$dir/cups-pdf.conf.path" ]; then
+    rm -f "$(cat "$dir/cups-pdf.conf.path")" "$dir/cups-pdf.conf.path"
+  fi
   if [ -f "$dir/cupsd.pid" ]; then
     kill "$(cat "$dir/cupsd.pid")" 2>/dev/null || true
     rm -f "$dir/cupsd.pid"
@@ -58,9 +61,12 @@ PageLog $dir/logs/page_log
 SystemGroup root
 CONF
 
-# cups-pdf reads only its system-wide configuration: point its output at our folder.
-conf=/etc/cups/cups-pdf.conf
-[ -f "$conf.norvane-orig" ] || cp "$conf" "$conf.norvane-orig" 2>/dev/null || true
+# cups-pdf reads its configuration from /etc/cups only; a device "cups-pdf:/NAME" reads
+# cups-pdf-NAME.conf, so each instance gets a file of its own and leaves the system's alone.
+instance=norvane$(printf '%s' "$dir" | cksum | cut -d' ' -f1)
+rm -f "$dir"/pdf/*
+conf=/etc/cups/cups-pdf-$instance.conf
+echo "$conf" > "$dir/cups-pdf.conf.path"
 cat > "$conf" <<CONF
 Out $dir/pdf
 AnonDirName $dir/pdf
@@ -72,7 +78,7 @@ CONF
 echo $! > "$dir/cupsd.pid"
 for _ in $(seq 1 100); do [ -S "$dir/cups.sock" ] && break; sleep 0.05; done
 export CUPS_SERVER="$dir/cups.sock"
-lpadmin -p NorvanePDF -v cups-pdf:/ -E -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -o PageSize=Letter
+lpadmin -p NorvanePDF -v "cups-pdf:/$instance" -E -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -o PageSize=Letter
 lpadmin -d NorvanePDF
 
 cat > "$dir/print.env" <<ENV

@@ -37,6 +37,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+using DraftonUi::MicrText;
+
 namespace {
 QString env(const char* name) {
     return qEnvironmentVariable(name);

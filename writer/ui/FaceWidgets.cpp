@@ -8,6 +8,8 @@
 #include <QStyleOptionFrame>
 #include <cmath>
 
+namespace DraftonUi {
+
 ClickLabel::ClickLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
     setCursor(Qt::PointingHandCursor);
 }
@@ -81,3 +83,5 @@ void MicrText::paintEvent(QPaintEvent*) {
     p.setPen(Qt::black);
     DrawMicrText(p, QPointF(0, height() - 2), m_text, m_pitch);
 }
+
+} // namespace DraftonUi

@@ -5,6 +5,10 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
+// The check face's own small widgets; a namespace of their own keeps them apart from widgets of
+// the same name in the receiver.
+namespace DraftonUi {
+
 // A label that reports clicks (the check face's blocks and "< Prev" / "Next >").
 class ClickLabel : public QLabel {
     Q_OBJECT
@@ -70,3 +74,5 @@ private:
     QString m_text;
     qreal m_pitch;
 };
+
+} // namespace DraftonUi

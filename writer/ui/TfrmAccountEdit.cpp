@@ -26,6 +26,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using DraftonUi::ClickLabel;
+using DraftonUi::MicrLineEdit;
+
 namespace {
 QString shown(const char* text) {
     return QString::fromUtf8(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

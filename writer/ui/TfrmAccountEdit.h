@@ -3,10 +3,12 @@
 #include <QDialog>
 #include <QHash>
 
+namespace DraftonUi {
+class ClickLabel;
+} // namespace DraftonUi
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class ClickLabel;
 class TDataModule1;
 class TfrmCheckHelp;
 
@@ -45,7 +47,7 @@ private:
     TfrmCheckHelp* m_help = nullptr;
     QHash<QString, QLineEdit*> m_fields;
     QLabel* dbID = nullptr;
-    ClickLabel* imgSignatureGraphic = nullptr;
+    DraftonUi::ClickLabel* imgSignatureGraphic = nullptr;
     QCheckBox* chkShowSignatureGraphic = nullptr;
     bool m_routeValid = true;
     bool m_refreshing = false;

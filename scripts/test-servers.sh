@@ -15,7 +15,7 @@ if [ -z "$cmd" ] || [ -z "$dir" ]; then
 fi
 
 domain=norvane.example
-users=(payer payee fees demo box1 box2 box3 box4 box5 box6)
+users=(payer payee fees demo box1 box2 box3 box4 box5 box6 cashel1 cashel2)
 mail_uid=65534
 mail_gid=65534
 

@@ -67,7 +67,18 @@ class TestSmtpDelivery : public QObject {
         return false;
     }
     // The delivered file, found by its Message-ID, with its LF line ends as POP3 sends them.
+    // The POP3 server moves messages from new/ to cur/ as a session ends: look until found.
     static QByteArray maildirFile(const QByteArray& messageId) {
+        QDeadlineTimer deadline(5000);
+        do {
+            const QByteArray data = maildirFileOnce(messageId);
+            if (!data.isEmpty())
+                return data;
+            QThread::msleep(50);
+        } while (!deadline.hasExpired());
+        return {};
+    }
+    static QByteArray maildirFileOnce(const QByteArray& messageId) {
         const QString root = env("NORVANE_TEST_BOX1_MAILDIR");
         for (const char* sub : {"new", "cur"}) {
             QDir dir(root + '/' + sub);

@@ -131,7 +131,7 @@ QString maildir(const char* box) {
 } // namespace
 
 // "Check Mail" against the real POP3 server that ./test starts (scripts/test-servers.sh).
-// The mailboxes box5 (fetch) and box6 (window) belong to these tests.
+// The mailboxes cashel1 (fetch) and cashel2 (window) belong to these tests.
 class TestCashelFetch : public QObject {
     Q_OBJECT
 
@@ -144,8 +144,8 @@ private slots:
         m_dir = std::make_unique<QTemporaryDir>();
         QDir(m_dir->path()).mkpath(QStringLiteral("In"));
         QDir(m_dir->path()).mkpath(QStringLiteral("out"));
-        emptyMaildir(maildir("box5"));
-        emptyMaildir(maildir("box6"));
+        emptyMaildir(maildir("cashel1"));
+        emptyMaildir(maildir("cashel2"));
         m_locale = std::make_unique<TestSupport::ScopedLocale>(QStringLiteral("en_US"));
     }
     void cleanup() {
@@ -156,7 +156,8 @@ private slots:
     void emptyMailboxFetchesNothing() {
         MailFetch fetch;
         QStringList opened;
-        QCOMPARE(fetch.FetchMail(account("box5"), in(), [&](const QString& p) { opened << p; }), 0);
+        QCOMPARE(fetch.FetchMail(account("cashel1"), in(), [&](const QString& p) { opened << p; }),
+                 0);
         QVERIFY(opened.isEmpty());
     }
 
@@ -169,17 +170,17 @@ private slots:
         const QString f = writeCheck(out(), kSent.addSecs(6), sampleEditor(306));
         const auto name = [](const QString& path) { return QFileInfo(path).fileName(); };
 
-        plant(maildir("box5"), writerMessage(QStringLiteral("Drafton Check from Ada Payer"), a));
-        plant(maildir("box5"),
+        plant(maildir("cashel1"), writerMessage(QStringLiteral("Drafton Check from Ada Payer"), a));
+        plant(maildir("cashel1"),
               compose(QStringLiteral("Fwd: Drafton check"), {b, name(b), QStringLiteral("rfc2231")},
                       QStringLiteral("=-=-=other boundary=-=-=")));
-        plant(maildir("box5"), compose(QStringLiteral("a drafton check, lower case"),
-                                       {c, name(c), QStringLiteral("quoted")}));
-        plant(maildir("box5"), compose(QStringLiteral("Drafton: nothing attached")));
-        plant(maildir("box5"),
+        plant(maildir("cashel1"), compose(QStringLiteral("a drafton check, lower case"),
+                                          {c, name(c), QStringLiteral("quoted")}));
+        plant(maildir("cashel1"), compose(QStringLiteral("Drafton: nothing attached")));
+        plant(maildir("cashel1"),
               compose(QStringLiteral("Drafton"), {d, name(d), QStringLiteral("ctname"), e, name(e),
                                                   QStringLiteral("quoted")}));
-        plant(maildir("box5"),
+        plant(maildir("cashel1"),
               compose(QStringLiteral("Drafton names"),
                       {f, QStringLiteral("../../escape.$$$"), QStringLiteral("quoted"), f,
                        QStringLiteral(".."), QStringLiteral("quoted")}));
@@ -187,7 +188,7 @@ private slots:
         MailFetch fetch;
         QStringList opened;
         const int matched =
-            fetch.FetchMail(account("box5"), in(), [&](const QString& p) { opened << p; });
+            fetch.FetchMail(account("cashel1"), in(), [&](const QString& p) { opened << p; });
 
         QCOMPARE(matched, 5);
         QCOMPARE(opened, QStringList({in(name(a)), in(name(b)), in(name(d)), in(name(e)),
@@ -204,7 +205,8 @@ private slots:
 
         // Messages stay on the server: the same fetch again finds them again.
         opened.clear();
-        QCOMPARE(fetch.FetchMail(account("box5"), in(), [&](const QString& p) { opened << p; }), 5);
+        QCOMPARE(fetch.FetchMail(account("cashel1"), in(), [&](const QString& p) { opened << p; }),
+                 5);
         QCOMPARE(opened.size(), 5);
     }
 
@@ -219,8 +221,8 @@ private slots:
         QFETCH(int, security);
         QFETCH(QString, portVariable);
         const QString a = writeCheck(out(), kSent, sampleEditor(321));
-        plant(maildir("box5"), writerMessage(QStringLiteral("Drafton Check"), a));
-        Pop3Account account5 = account("box5");
+        plant(maildir("cashel1"), writerMessage(QStringLiteral("Drafton Check"), a));
+        Pop3Account account5 = account("cashel1");
         account5.security = MailSecurity(security);
         account5.port = quint16(qEnvironmentVariable(qPrintable(portVariable)).toUInt());
         account5.caCertificates = QSslCertificate::fromPath(env("NORVANE_TEST_CA"));
@@ -237,14 +239,14 @@ private slots:
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("an older file of the same name");
         old.close();
-        plant(maildir("box5"), writerMessage(QStringLiteral("Drafton Check"), a));
+        plant(maildir("cashel1"), writerMessage(QStringLiteral("Drafton Check"), a));
         MailFetch fetch;
-        fetch.FetchMail(account("box5"), in(), [](const QString&) {});
+        fetch.FetchMail(account("cashel1"), in(), [](const QString&) {});
         QCOMPARE(fileBytes(target), fileBytes(a));
     }
 
     void refusedLoginIsAnError() {
-        Pop3Account wrong = account("box5");
+        Pop3Account wrong = account("cashel1");
         wrong.password = QStringLiteral("not-the-password");
         MailFetch fetch;
         QVERIFY_THROWS_EXCEPTION(Error, fetch.FetchMail(wrong, in(), [](const QString&) {}));
@@ -255,7 +257,7 @@ private slots:
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const quint16 port = closed.serverPort();
         closed.close();
-        Pop3Account nobody = account("box5");
+        Pop3Account nobody = account("cashel1");
         nobody.port = port;
         MailFetch fetch;
         QVERIFY_THROWS_EXCEPTION(Error, fetch.FetchMail(nobody, in(), [](const QString&) {}));
@@ -265,7 +267,7 @@ private slots:
         // Listening but never answering: the connection is made, the greeting never comes.
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));
-        Pop3Account a = account("box5");
+        Pop3Account a = account("cashel1");
         a.port = silent.serverPort();
         a.timeoutMs = 300;
         MailFetch fetch;
@@ -278,7 +280,7 @@ private slots:
         const QString settings = home.filePath(QStringLiteral("settings.reg"));
         qputenv("NORVANE_SETTINGS_FILE", settings.toLocal8Bit());
         writeSettings(settings, [](TSettingsRecord& s) {
-            const Pop3Account a = account("box6");
+            const Pop3Account a = account("cashel2");
             s.POP3 = a.host;
             s.POP3Port = a.port;
             s.UserID = a.userName;
@@ -295,9 +297,9 @@ private slots:
         foreign.email = QStringLiteral("someone.else@example.com");
         const QString b = writeCheck(out(), kSent.addSecs(2), foreign);
         const QString c = writeCheck(out(), kSent.addSecs(3), sampleEditor(403));
-        plant(maildir("box6"), writerMessage(QStringLiteral("Drafton Check from Ada Payer"), a));
-        plant(maildir("box6"), compose(QStringLiteral("Drafton check"),
-                                       {b, QFileInfo(b).fileName(), QStringLiteral("rfc2231")}));
+        plant(maildir("cashel2"), writerMessage(QStringLiteral("Drafton Check from Ada Payer"), a));
+        plant(maildir("cashel2"), compose(QStringLiteral("Drafton check"),
+                                          {b, QFileInfo(b).fileName(), QStringLiteral("rfc2231")}));
         // One more through the real SMTP server, as the writer sends it.
         sendBySmtp(writerMessage(QStringLiteral("Drafton Check from Ada Payer"), c));
 
@@ -338,15 +340,15 @@ private slots:
         const QString settings = home.filePath(QStringLiteral("settings.reg"));
         qputenv("NORVANE_SETTINGS_FILE", settings.toLocal8Bit());
         writeSettings(settings, [](TSettingsRecord& s) {
-            const Pop3Account a = account("box6");
+            const Pop3Account a = account("cashel2");
             s.POP3 = a.host;
             s.POP3Port = qint32(env("NORVANE_TEST_POP3S_PORT").toUInt());
             s.UserID = a.userName;
             s.Password = a.password;
             s.POP3Security = QStringLiteral("tls");
         });
-        plant(maildir("box6"), writerMessage(QStringLiteral("Drafton Check"),
-                                             writeCheck(out(), kSent, sampleEditor(501))));
+        plant(maildir("cashel2"), writerMessage(QStringLiteral("Drafton Check"),
+                                                writeCheck(out(), kSent, sampleEditor(501))));
         QList<Dialogs::Shown> shown;
         Dialogs::installHandler([&shown](const Dialogs::Shown& s) {
             shown.append(s);
@@ -407,14 +409,14 @@ private:
     QString out() const { return m_dir->filePath(QStringLiteral("out")); }
 
     static void sendBySmtp(const QByteArray& message) {
-        const QString box = maildir("box6");
+        const QString box = maildir("cashel2");
         const int before = QDir(box + QStringLiteral("/new")).entryList(QDir::Files).size();
         SmtpClient smtp;
         smtp.setHost(env("NORVANE_TEST_HOST"));
         smtp.setPort(quint16(env("NORVANE_TEST_SMTP_NOTLS_PORT").toUInt()));
         smtp.setReadTimeout(10000);
         smtp.Connect(10000);
-        smtp.SendRaw(QStringLiteral("ada@example.com"), {env("NORVANE_TEST_BOX6_ADDRESS")},
+        smtp.SendRaw(QStringLiteral("ada@example.com"), {env("NORVANE_TEST_CASHEL2_ADDRESS")},
                      message);
         smtp.Disconnect();
         const QDeadlineTimer deadline(20000);

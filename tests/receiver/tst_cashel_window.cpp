@@ -268,21 +268,37 @@ private slots:
         QVERIFY(errorsShown().isEmpty());
         QCOMPARE(columnValues(database(), QStringLiteral("Disposition")), QStringList{"1"});
 
-        // cups-pdf names its file after the job.
+        // cups-pdf names its file after the job. It writes where its one system-wide
+        // configuration says, which another print server on this machine may have changed.
+        QStringList folders{out};
+        QFile conf(QStringLiteral("/etc/cups/cups-pdf.conf"));
+        if (conf.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : conf.readAll().split('\n'))
+                if (line.startsWith("Out "))
+                    folders << QString::fromLocal8Bit(line.mid(4).trimmed())
+                                   .replace(QStringLiteral("${HOME}"), QDir::homePath())
+                                   .replace(QStringLiteral("${USER}"),
+                                            qEnvironmentVariable("USER"));
         const QString job = QStringLiteral("Cashel_check_%1").arg(number);
         QString pdf;
         const QDeadlineTimer deadline(30000);
         while (pdf.isEmpty() && !deadline.hasExpired()) {
-            for (const QString& f : QDir(out).entryList({QStringLiteral("*.pdf")}))
-                if (f.contains(job))
-                    pdf = QDir(out).filePath(f);
+            for (const QString& folder : folders)
+                for (const QString& f : QDir(folder).entryList({QStringLiteral("*.pdf")}))
+                    if (f.contains(job))
+                        pdf = QDir(folder).filePath(f);
             QThread::msleep(100);
         }
-        QVERIFY2(!pdf.isEmpty(), qPrintable(QDir(out).entryList().join(u' ')));
-        QProcess info;
-        info.start(QStringLiteral("pdfinfo"), {pdf});
-        QVERIFY(info.waitForFinished(30000));
-        const QString text = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(!pdf.isEmpty(), qPrintable(folders.join(u' ')));
+        // The file shows up before cups-pdf has finished writing it.
+        QString text;
+        while (!text.contains(QStringLiteral("Pages:")) && !deadline.hasExpired()) {
+            QProcess info;
+            info.start(QStringLiteral("pdfinfo"), {pdf});
+            QVERIFY(info.waitForFinished(30000));
+            text = QString::fromUtf8(info.readAllStandardOutput());
+            QThread::msleep(100);
+        }
         QVERIFY2(text.contains(QStringLiteral("Pages:           1")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("612 x 792 pts (letter)")), qPrintable(text));
         QFile::remove(pdf);

@@ -21,3 +21,4 @@ int cmdRouting(const QStringList& args);
 int cmdMicr(const QStringList& args);
 int cmdWords(const QStringList& args);
 int cmdSend(const QStringList& args);
+int cmdReceive(const QStringList& args);

@@ -30,6 +30,10 @@ const Command kCommands[] = {
      "send --payee NAME --email ADDR --amount 12.50 [--memo TEXT] [--date YYYY-MM-DD] "
      "[--account ID] [--ca FILE] [--timeout MS] (Drafton's settings and data of $NORVANE_HOME)",
      cmdSend},
+    {"receive",
+     "receive [FILE...] [--inbox] [--fetch [--ca FILE] [--timeout MS]] (Cashel's intake; "
+     "settings and data of $NORVANE_HOME)",
+     cmdReceive},
 };
 
 int usage() {

@@ -1,0 +1,66 @@
+#include "CheckIntake.h"
+#include "Commands.h"
+#include "MailFetch.h"
+#include "Options.h"
+#include "TdataCashel.h"
+#include "core/DataFolder.h"
+#include "core/Error.h"
+#include "settings/ProgramSettings.h"
+
+#include <QSslCertificate>
+#include <QTextStream>
+
+namespace {
+QString oneLine(QString text) {
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).simplified();
+}
+} // namespace
+
+// Cashel's intake without the window: the receiver's settings and data of $NORVANE_HOME, the
+// same checks, rows and Done/ folder. One line per file: "stored", "already stored" or the
+// message the window would show. Exit code 1 when a file did not open.
+int cmdReceive(const QStringList& args) {
+    const Options o(args, {QStringLiteral("inbox"), QStringLiteral("fetch")});
+    SettingsStore store;
+    TSettingsRecord settings;
+    LoadReceiverSettings(store, settings);
+    Database db(DataFolder::databasePath());
+    TdataCashel data(db);
+    CheckIntake intake(data, DataFolder::doneFolder());
+    intake.setRecipient(settings.EmailAddress);
+
+    QTextStream out(stdout);
+    bool failed = false;
+    const auto open = [&](const QString& path) {
+        try {
+            const auto outcome = intake.OpenCheck(path);
+            out << (outcome == CheckIntake::Outcome::Stored ? "stored: " : "already stored: ")
+                << path << '\n';
+        } catch (const Error& e) {
+            failed = true;
+            out << oneLine(e.message()) << ": " << path << '\n';
+        }
+    };
+    for (const QString& path : o.positional())
+        open(path);
+    if (o.has(QStringLiteral("inbox")))
+        for (const QString& path : InboxCheckFiles(DataFolder::inFolder()))
+            open(path);
+    if (o.has(QStringLiteral("fetch"))) {
+        Pop3Account account;
+        account.host = settings.POP3;
+        account.port = static_cast<quint16>(settings.POP3Port);
+        account.userName = settings.UserID;
+        account.password = settings.Password;
+        account.security = settings.POP3Security.isEmpty()
+                               ? MailSecurity::None
+                               : MailSecurityText::parse(settings.POP3Security);
+        account.timeoutMs = o.value(QStringLiteral("timeout")).toInt();
+        if (o.has(QStringLiteral("ca")))
+            account.caCertificates = QSslCertificate::fromPath(o.value(QStringLiteral("ca")));
+        MailFetch fetch;
+        const int matched = fetch.FetchMail(account, DataFolder::inFolder(), open);
+        out << matched << " matching messages\n";
+    }
+    return failed ? 1 : 0;
+}

@@ -77,23 +77,24 @@ TfrmAccountEdit::TfrmAccountEdit(QWidget* parent) : QDialog(parent) {
     auto* nav = new QWidget(this);
     auto* navLayout = new QHBoxLayout(nav);
     navLayout->setContentsMargins(0, 0, 0, 0);
+    enum class Nav { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel, Refresh };
     struct NavButton {
         const char* name;
         const char* text;
         const char* hint;
-        void (TDataModule1::*action)();
+        Nav action;
     };
     const NavButton buttons[] = {
-        {"navFirst", "|<", "Go to 1st account", &TDataModule1::accountFirst},
-        {"navPrior", "<", "Show Previous account", &TDataModule1::accountPrior},
-        {"navNext", ">", "Show Next account", &TDataModule1::accountNext},
-        {"navLast", ">|", "Show Last account", &TDataModule1::accountLast},
-        {"navInsert", "+", "Add a NEW account", &TDataModule1::accountInsert},
-        {"navDelete", "-", "Delete this account", &TDataModule1::accountDelete},
-        {"navEdit", "^", "Edit this account", &TDataModule1::accountEdit},
-        {"navPost", "\u2713", "Save any changes", &TDataModule1::accountPost},
-        {"navCancel", "x", "Cancel any changes", &TDataModule1::accountCancel},
-        {"navRefresh", "\u21bb", "Refresh the screen", nullptr},
+        {"navFirst", "|<", "Go to 1st account", Nav::First},
+        {"navPrior", "<", "Show Previous account", Nav::Prior},
+        {"navNext", ">", "Show Next account", Nav::Next},
+        {"navLast", ">|", "Show Last account", Nav::Last},
+        {"navInsert", "+", "Add a NEW account", Nav::Insert},
+        {"navDelete", "-", "Delete this account", Nav::Delete},
+        {"navEdit", "^", "Edit this account", Nav::Edit},
+        {"navPost", "\u2713", "Save any changes", Nav::Post},
+        {"navCancel", "x", "Cancel any changes", Nav::Cancel},
+        {"navRefresh", "\u21bb", "Refresh the screen", Nav::Refresh},
     };
     for (const NavButton& b : buttons) {
         auto* tb = new QToolButton(nav);
@@ -101,18 +102,45 @@ TfrmAccountEdit::TfrmAccountEdit(QWidget* parent) : QDialog(parent) {
         tb->setText(QString::fromUtf8(b.text));
         tb->setToolTip(QString::fromUtf8(b.hint));
         navLayout->addWidget(tb);
-        const auto action = b.action;
+        const Nav action = b.action;
         connect(tb, &QToolButton::clicked, this, [this, action] {
             runCommand(this, [this, action] {
                 if (!m_data)
                     return;
-                // An account is not deleted on one stray click.
-                if (action == &TDataModule1::accountDelete &&
-                    !Dialogs::okCancel(this, Dialogs::Icon::Warning, {},
-                                       QStringLiteral("Delete record?")))
-                    return;
-                if (action)
-                    (m_data->*action)();
+                switch (action) {
+                case Nav::First:
+                    m_data->accountFirst();
+                    break;
+                case Nav::Prior:
+                    m_data->accountPrior();
+                    break;
+                case Nav::Next:
+                    m_data->accountNext();
+                    break;
+                case Nav::Last:
+                    m_data->accountLast();
+                    break;
+                case Nav::Insert:
+                    m_data->accountInsert();
+                    break;
+                case Nav::Delete:
+                    // An account is not deleted on one stray click.
+                    if (Dialogs::okCancel(this, Dialogs::Icon::Warning, {},
+                                          QStringLiteral("Delete record?")))
+                        m_data->accountDelete();
+                    break;
+                case Nav::Edit:
+                    m_data->accountEdit();
+                    break;
+                case Nav::Post:
+                    m_data->accountPost();
+                    break;
+                case Nav::Cancel:
+                    m_data->accountCancel();
+                    break;
+                case Nav::Refresh:
+                    break;
+                }
                 refresh();
             });
         });

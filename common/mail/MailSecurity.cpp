@@ -4,7 +4,8 @@
 
 MailSecurity MailSecurityText::parse(const QString& text) {
     const QString word = text.trimmed().toLower();
-    if (word == QLatin1String("none"))
+    // A store written before the setting existed holds nothing: a plain connection, as before.
+    if (word.isEmpty() || word == QLatin1String("none"))
         return MailSecurity::None;
     if (word == QLatin1String("starttls"))
         return MailSecurity::StartTls;

@@ -8,7 +8,8 @@
 enum class MailSecurity { None, StartTls, Tls };
 
 namespace MailSecurityText {
-// "none", "starttls", "tls" (any case); anything else is an error naming the accepted words.
+// "none" (or nothing), "starttls", "tls" (any case, blanks around ignored); anything else is
+// an error naming the accepted words: never a quiet fall-back to a plain connection.
 MailSecurity parse(const QString& text);
 QString toText(MailSecurity security);
 } // namespace MailSecurityText

@@ -2,9 +2,9 @@
 
 #include "core/Error.h"
 #include "core/ServiceConfig.h"
-#include "crypto/SettingsCipher.h"
-#include "settings/MailSecurity.h"
 #include "core/Version.h"
+#include "crypto/SettingsCipher.h"
+#include "mail/MailSecurity.h"
 
 #include <QCoreApplication>
 
@@ -103,8 +103,8 @@ void LoadWriterSettings(SettingsStore& store, TSettingsRecord& s, bool& settings
     if (WriterMailSettingsIncomplete(s))
         settingsIncomplete = true;
     readSoundsAndOptions(key, s);
-    s.SMTPSecurity =
-        RegReadString(key, QStringLiteral("Drafton SMTPSecurity"), MailSecurityText::none);
+    s.SMTPSecurity = RegReadString(key, QStringLiteral("Drafton SMTPSecurity"),
+                                   MailSecurityText::toText(MailSecurity::None));
     if (settingsIncomplete)
         ImportInternetAccount(store, s, settingsIncomplete);
 }
@@ -151,8 +151,8 @@ void LoadReceiverSettings(SettingsStore& store, TSettingsRecord& s) {
     s.EmailAddress = RegReadString(key, QStringLiteral("Cashel EmailAddress"), QString());
     s.Authenticate = RegReadBool(key, QStringLiteral("Authenticate"), false);
     readSoundsAndOptions(key, s);
-    s.POP3Security =
-        RegReadString(key, QStringLiteral("Cashel POP3Security"), MailSecurityText::none);
+    s.POP3Security = RegReadString(key, QStringLiteral("Cashel POP3Security"),
+                                   MailSecurityText::toText(MailSecurity::None));
 }
 
 void SaveReceiverSettings(SettingsStore& store, const TSettingsRecord& s) {

@@ -469,10 +469,7 @@ Pop3Account TfrmCashelMain::mailAccount() const {
     a.port = static_cast<quint16>(m_settings.POP3Port);
     a.userName = m_settings.UserID;
     a.password = m_settings.Password;
-    // A store written before the security setting existed reads as a plain connection.
-    a.security = m_settings.POP3Security.isEmpty()
-                     ? MailSecurity::None
-                     : MailSecurityText::parse(m_settings.POP3Security);
+    a.security = MailSecurityText::parse(m_settings.POP3Security);
     return a;
 }
 

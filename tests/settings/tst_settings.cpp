@@ -2,7 +2,7 @@
 #include "core/Error.h"
 #include "core/ServiceConfig.h"
 #include "crypto/SettingsCipher.h"
-#include "settings/MailSecurity.h"
+#include "mail/MailSecurity.h"
 #include "settings/ProgramSettings.h"
 #include "settings/WindowPlacement.h"
 
@@ -239,7 +239,7 @@ private slots:
         QCOMPARE(s.Version.text(), QStringLiteral("0.99"));
         s.Password = QStringLiteral("secret");
         s.Version = QStringLiteral("9.99");
-        s.POP3Security = MailSecurityText::tls;
+        s.POP3Security = MailSecurityText::toText(MailSecurity::Tls);
         SaveReceiverSettings(store, s);
 
         SettingsStore again(file());
@@ -336,11 +336,11 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, security);
         if (security < 0) {
-            QVERIFY(!errorOf([&] { MailSecurityFromText(text); }).isEmpty());
+            QVERIFY(!errorOf([&] { MailSecurityText::parse(text); }).isEmpty());
             return;
         }
-        QCOMPARE(int(MailSecurityFromText(text)), security);
-        QCOMPARE(MailSecurityFromText(MailSecurityToText(MailSecurity(security))),
+        QCOMPARE(int(MailSecurityText::parse(text)), security);
+        QCOMPARE(MailSecurityText::parse(MailSecurityText::toText(MailSecurity(security))),
                  MailSecurity(security));
     }
 

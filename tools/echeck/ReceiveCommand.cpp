@@ -52,9 +52,7 @@ int cmdReceive(const QStringList& args) {
         account.port = static_cast<quint16>(settings.POP3Port);
         account.userName = settings.UserID;
         account.password = settings.Password;
-        account.security = settings.POP3Security.isEmpty()
-                               ? MailSecurity::None
-                               : MailSecurityText::parse(settings.POP3Security);
+        account.security = MailSecurityText::parse(settings.POP3Security);
         account.timeoutMs = o.value(QStringLiteral("timeout")).toInt();
         if (o.has(QStringLiteral("ca")))
             account.caCertificates = QSslCertificate::fromPath(o.value(QStringLiteral("ca")));

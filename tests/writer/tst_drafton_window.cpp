@@ -37,6 +37,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+using DraftonUi::MicrText;
+
 namespace {
 QString env(const char* name) {
     return qEnvironmentVariable(name);
@@ -230,17 +232,19 @@ private slots:
         QVERIFY(m_program->dataModule().checkRows().isEmpty());
     }
 
+    // Mailboxes box2 and box3 belong to the Drafton tests; messages are found by their
+    // attachment's name, so the rows may share them.
     void sendCheck_data() {
         QTest::addColumn<QString>("portVar");
         QTest::addColumn<QString>("security");
         QTest::addColumn<bool>("authenticate");
         QTest::addColumn<QString>("payeeUser");
         QTest::newRow("plain") << "NORVANE_TEST_SMTP_NOTLS_PORT"
-                               << "none" << false << "box5";
+                               << "none" << false << "box2";
         QTest::newRow("starttls, login") << "NORVANE_TEST_SMTP_PORT"
-                                         << "starttls" << true << "box2";
+                                         << "starttls" << true << "box3";
         QTest::newRow("tls, login") << "NORVANE_TEST_SMTPS_PORT"
-                                    << "tls" << true << "box3";
+                                    << "tls" << true << "box2";
     }
     void sendCheck() {
         QFETCH(QString, portVar);

@@ -30,7 +30,7 @@ private slots:
         if (qEnvironmentVariableIsEmpty("NORVANE_TEST_HOST"))
             QSKIP("the test mail servers are not running (./test starts them)");
         writeSettings(qEnvironmentVariableIntValue("NORVANE_TEST_SMTP_NOTLS_PORT"));
-        const QString payee = QStringLiteral("box6@") + qEnvironmentVariable("NORVANE_TEST_DOMAIN");
+        const QString payee = QStringLiteral("box3@") + qEnvironmentVariable("NORVANE_TEST_DOMAIN");
         const auto [code, out, err] = run({"send", "--payee", "Bob", "--email", payee, "--amount",
                                            "7.25", "--memo", "Books", "--date", "2026-12-03"});
         QVERIFY2(code == 0, qPrintable(err));

@@ -4,7 +4,11 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <cmath>
+
+namespace DraftonUi {
 
 ClickLabel::ClickLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
     setCursor(Qt::PointingHandCursor);
@@ -42,6 +46,24 @@ void BlockMemo::mouseDoubleClickEvent(QMouseEvent* event) {
     QPlainTextEdit::mouseDoubleClickEvent(event);
 }
 
+MicrLineEdit::MicrLineEdit(qreal fontPixels, QWidget* parent)
+    : QLineEdit(parent), m_pitch(MicrPitchForFontSize(fontPixels)), m_fontPixels(fontPixels) {}
+
+void MicrLineEdit::paintEvent(QPaintEvent* event) {
+    if (hasFocus())
+        return QLineEdit::paintEvent(event);
+    QPainter p(this);
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &p, this);
+    const QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(palette().color(QPalette::Text));
+    p.setClipRect(r);
+    const qreal baseline = r.center().y() + m_fontPixels / 2;
+    DrawMicrText(p, QPointF(r.left() + 3, baseline), text(), m_pitch);
+}
+
 MicrText::MicrText(const QString& name, qreal fontPixels, QWidget* parent)
     : QWidget(parent), m_pitch(MicrPitchForFontSize(fontPixels)) {
     setObjectName(name);
@@ -61,3 +83,5 @@ void MicrText::paintEvent(QPaintEvent*) {
     p.setPen(Qt::black);
     DrawMicrText(p, QPointF(0, height() - 2), m_text, m_pitch);
 }
+
+} // namespace DraftonUi

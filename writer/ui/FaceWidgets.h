@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QWidget>
+
+// The check face's own small widgets; a namespace of their own keeps them apart from widgets of
+// the same name in the receiver.
+namespace DraftonUi {
 
 // A label that reports clicks (the check face's blocks and "< Prev" / "Next >").
 class ClickLabel : public QLabel {
@@ -35,6 +40,22 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 
+// A line edit that shows its text in E-13B characters while it is not being typed into (the
+// account editor's route code and account number).
+class MicrLineEdit : public QLineEdit {
+    Q_OBJECT
+
+public:
+    explicit MicrLineEdit(qreal fontPixels, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    qreal m_pitch;
+    qreal m_fontPixels;
+};
+
 // One text of the MICR line, drawn with our E-13B outlines; its width follows the text.
 class MicrText : public QWidget {
     Q_OBJECT
@@ -53,3 +74,5 @@ private:
     QString m_text;
     qreal m_pitch;
 };
+
+} // namespace DraftonUi

@@ -26,6 +26,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using DraftonUi::ClickLabel;
+using DraftonUi::MicrLineEdit;
+
 namespace {
 QString shown(const char* text) {
     return QString::fromUtf8(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -74,23 +77,24 @@ TfrmAccountEdit::TfrmAccountEdit(QWidget* parent) : QDialog(parent) {
     auto* nav = new QWidget(this);
     auto* navLayout = new QHBoxLayout(nav);
     navLayout->setContentsMargins(0, 0, 0, 0);
+    enum class Nav { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel, Refresh };
     struct NavButton {
         const char* name;
         const char* text;
         const char* hint;
-        void (TDataModule1::*action)();
+        Nav action;
     };
     const NavButton buttons[] = {
-        {"navFirst", "|<", "Go to 1st account", &TDataModule1::accountFirst},
-        {"navPrior", "<", "Show Previous account", &TDataModule1::accountPrior},
-        {"navNext", ">", "Show Next account", &TDataModule1::accountNext},
-        {"navLast", ">|", "Show Last account", &TDataModule1::accountLast},
-        {"navInsert", "+", "Add a NEW account", &TDataModule1::accountInsert},
-        {"navDelete", "-", "Delete this account", &TDataModule1::accountDelete},
-        {"navEdit", "^", "Edit this account", &TDataModule1::accountEdit},
-        {"navPost", "\u2713", "Save any changes", &TDataModule1::accountPost},
-        {"navCancel", "x", "Cancel any changes", &TDataModule1::accountCancel},
-        {"navRefresh", "\u21bb", "Refresh the screen", nullptr},
+        {"navFirst", "|<", "Go to 1st account", Nav::First},
+        {"navPrior", "<", "Show Previous account", Nav::Prior},
+        {"navNext", ">", "Show Next account", Nav::Next},
+        {"navLast", ">|", "Show Last account", Nav::Last},
+        {"navInsert", "+", "Add a NEW account", Nav::Insert},
+        {"navDelete", "-", "Delete this account", Nav::Delete},
+        {"navEdit", "^", "Edit this account", Nav::Edit},
+        {"navPost", "\u2713", "Save any changes", Nav::Post},
+        {"navCancel", "x", "Cancel any changes", Nav::Cancel},
+        {"navRefresh", "\u21bb", "Refresh the screen", Nav::Refresh},
     };
     for (const NavButton& b : buttons) {
         auto* tb = new QToolButton(nav);
@@ -98,18 +102,45 @@ TfrmAccountEdit::TfrmAccountEdit(QWidget* parent) : QDialog(parent) {
         tb->setText(QString::fromUtf8(b.text));
         tb->setToolTip(QString::fromUtf8(b.hint));
         navLayout->addWidget(tb);
-        const auto action = b.action;
+        const Nav action = b.action;
         connect(tb, &QToolButton::clicked, this, [this, action] {
             runCommand(this, [this, action] {
                 if (!m_data)
                     return;
-                // An account is not deleted on one stray click.
-                if (action == &TDataModule1::accountDelete &&
-                    !Dialogs::okCancel(this, Dialogs::Icon::Warning, {},
-                                       QStringLiteral("Delete record?")))
-                    return;
-                if (action)
-                    (m_data->*action)();
+                switch (action) {
+                case Nav::First:
+                    m_data->accountFirst();
+                    break;
+                case Nav::Prior:
+                    m_data->accountPrior();
+                    break;
+                case Nav::Next:
+                    m_data->accountNext();
+                    break;
+                case Nav::Last:
+                    m_data->accountLast();
+                    break;
+                case Nav::Insert:
+                    m_data->accountInsert();
+                    break;
+                case Nav::Delete:
+                    // An account is not deleted on one stray click.
+                    if (Dialogs::okCancel(this, Dialogs::Icon::Warning, {},
+                                          QStringLiteral("Delete record?")))
+                        m_data->accountDelete();
+                    break;
+                case Nav::Edit:
+                    m_data->accountEdit();
+                    break;
+                case Nav::Post:
+                    m_data->accountPost();
+                    break;
+                case Nav::Cancel:
+                    m_data->accountCancel();
+                    break;
+                case Nav::Refresh:
+                    break;
+                }
                 refresh();
             });
         });
@@ -139,15 +170,11 @@ TfrmAccountEdit::TfrmAccountEdit(QWidget* parent) : QDialog(parent) {
     addRow(QStringLiteral("Address"), addField(QStringLiteral("BankAddress")));
     addRow(QStringLiteral("City, State, Zip"), addField(QStringLiteral("BankCityStateZip")));
     addRow(QStringLiteral("Telephone"), addField(QStringLiteral("BankTelephone")));
-    QFont micr(QStringLiteral("MICR001"));
-    micr.setPixelSize(13);
-    QLineEdit* route = addField(QStringLiteral("RouteCode"));
-    route->setFont(micr);
+    QLineEdit* route = addField(QStringLiteral("RouteCode"), new MicrLineEdit(13, this));
     route->installEventFilter(this);
     addRow(QStringLiteral("Route Code"), route);
-    QLineEdit* account = addField(QStringLiteral("AccountNumber"));
-    account->setFont(micr);
-    addRow(QStringLiteral("Account Number"), account);
+    addRow(QStringLiteral("Account Number"),
+           addField(QStringLiteral("AccountNumber"), new MicrLineEdit(13, this)));
     addRow(QStringLiteral("Branch Number"), addField(QStringLiteral("BankNum1")),
            shown("Usually found in the top right side of the check (e.g., \"123-44\")"));
     addRow(QStringLiteral("Branch Number 2"), addField(QStringLiteral("BankNum2")),
@@ -219,8 +246,8 @@ TfrmAccountEdit::TfrmAccountEdit(QWidget* parent) : QDialog(parent) {
         move(screen->availableGeometry().center() - rect().center());
 }
 
-QLineEdit* TfrmAccountEdit::addField(const QString& column) {
-    auto* e = new QLineEdit(this);
+QLineEdit* TfrmAccountEdit::addField(const QString& column, QLineEdit* edit) {
+    QLineEdit* e = edit ? edit : new QLineEdit(this);
     e->setObjectName(QStringLiteral("edt") + column);
     m_fields.insert(column, e);
     // A typed value goes into the row at once, so the check face follows it.

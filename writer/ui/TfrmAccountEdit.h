@@ -3,10 +3,12 @@
 #include <QDialog>
 #include <QHash>
 
+namespace DraftonUi {
+class ClickLabel;
+} // namespace DraftonUi
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class ClickLabel;
 class TDataModule1;
 class TfrmCheckHelp;
 
@@ -39,13 +41,13 @@ protected:
 
 private:
     void refresh();
-    QLineEdit* addField(const QString& column);
+    QLineEdit* addField(const QString& column, QLineEdit* edit = nullptr);
 
     TDataModule1* m_data = nullptr;
     TfrmCheckHelp* m_help = nullptr;
     QHash<QString, QLineEdit*> m_fields;
     QLabel* dbID = nullptr;
-    ClickLabel* imgSignatureGraphic = nullptr;
+    DraftonUi::ClickLabel* imgSignatureGraphic = nullptr;
     QCheckBox* chkShowSignatureGraphic = nullptr;
     bool m_routeValid = true;
     bool m_refreshing = false;

@@ -38,6 +38,10 @@
 #include <QTextCharFormat>
 #include <QTimer>
 
+using DraftonUi::BlockMemo;
+using DraftonUi::ClickLabel;
+using DraftonUi::MicrText;
+
 namespace {
 QLabel* caption(QWidget* parent, const QString& text, int x, int y, int pixelSize = 11) {
     auto* l = new QLabel(text, parent);

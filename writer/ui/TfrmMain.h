@@ -10,6 +10,11 @@
 #include <QList>
 #include <memory>
 
+namespace DraftonUi {
+class BlockMemo;
+class ClickLabel;
+class MicrText;
+} // namespace DraftonUi
 class QCheckBox;
 class QDateEdit;
 class QDateTimeEdit;
@@ -19,9 +24,6 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QWidget;
-class BlockMemo;
-class ClickLabel;
-class MicrText;
 class ShadowLabel;
 class TDataModule1;
 class TfrmAccountEdit;
@@ -117,10 +119,10 @@ private:
     ShadowLabel* lblVersion = nullptr;
     // Check face
     QWidget* pnlCheck = nullptr;
-    BlockMemo* memoPayerInfo1 = nullptr;
-    BlockMemo* memoPayerBankInfo = nullptr;
-    ClickLabel* dbLbBankNum1 = nullptr;
-    ClickLabel* dbLblBankNum2 = nullptr;
+    DraftonUi::BlockMemo* memoPayerInfo1 = nullptr;
+    DraftonUi::BlockMemo* memoPayerBankInfo = nullptr;
+    DraftonUi::ClickLabel* dbLbBankNum1 = nullptr;
+    DraftonUi::ClickLabel* dbLblBankNum2 = nullptr;
     QSpinBox* edtCheckNumber = nullptr;
     QDateEdit* edtCheckDate = nullptr;
     QLineEdit* edtPayee = nullptr;
@@ -131,7 +133,7 @@ private:
     QLabel* imgSignature = nullptr;
     QLabel* imgLine = nullptr;
     QLabel* dbSignatureGraphic = nullptr;
-    QList<MicrText*> m_micr;
+    QList<DraftonUi::MicrText*> m_micr;
     // Below the check
     QLineEdit* edtEmailAddress = nullptr;
 };

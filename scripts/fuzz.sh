@@ -29,7 +29,9 @@ for bin in "$build"/fuzz/fuzz_*; do
   case "$mode" in
     smoke)
       echo "fuzz smoke: $name"
-      "$bin" -runs=2000 -max_len=70000 "${inputs[@]}" >"$build/smoke-$name.log" 2>&1 \
+      # libFuzzer adds what it finds to its first folder: keep the committed seeds untouched.
+      scratch=$build/smoke-corpus/$name; rm -rf "$scratch"; mkdir -p "$scratch"
+      "$bin" -runs=2000 -max_len=70000 "$scratch" "${inputs[@]}" >"$build/smoke-$name.log" 2>&1 \
         || { cat "$build/smoke-$name.log"; status=1; } ;;
     run)
       work=$build/corpus/$name; mkdir -p "$work"

@@ -196,3 +196,34 @@ QByteArray LineConnection::readLine() {
         waitForData();
     }
 }
+
+void LineConnection::readDotTerminated(QByteArray& text) {
+    for (;;) {
+        const qsizetype end = m_buffer.indexOf('\n', m_scan);
+        if (end < 0) {
+            m_scan = m_buffer.size();
+            if (m_buffer.size() - m_pos > kMaxLineLength) {
+                const QString message = QStringLiteral("The %1 sent a line longer than %2 bytes.")
+                                            .arg(serverName())
+                                            .arg(kMaxLineLength);
+                close();
+                throw Error(message);
+            }
+            waitForData();
+            continue;
+        }
+        qsizetype length = end - m_pos;
+        if (length > 0 && m_buffer.at(end - 1) == '\r')
+            --length;
+        const char* line = m_buffer.constData() + m_pos;
+        m_pos = m_scan = end + 1;
+        if (length > 0 && line[0] == '.') {
+            if (length == 1)
+                return;
+            ++line;
+            --length;
+        }
+        text.append(line, length);
+        text.append("\r\n", 2);
+    }
+}

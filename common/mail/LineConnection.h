@@ -46,6 +46,9 @@ public:
     void writeLine(const QByteArray& line) { write(line + "\r\n"); }
     // The next line without its CR LF (a bare LF ends a line too).
     QByteArray readLine();
+    // Lines up to one of a single "." (not included), a leading doubled dot undone, each
+    // appended to `text` with CR LF: a POP3 multi-line reply in one pass over the buffer.
+    void readDotTerminated(QByteArray& text);
 
     // "SMTP server host:port", used in every error text.
     QString serverName() const;

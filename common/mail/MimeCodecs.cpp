@@ -202,6 +202,51 @@ QByteArray quotedPrintableEncode(QByteArrayView text) {
     return out;
 }
 
+QByteArray base64Decode(QByteArrayView text) {
+    static const std::array<signed char, 256> table = [] {
+        std::array<signed char, 256> t{};
+        t.fill(-1);
+        const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i)
+            t[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
+        return t;
+    }();
+    QByteArray out(text.size() / 4 * 3 + 3, Qt::Uninitialized);
+    char* o = out.data();
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = p + text.size();
+    quint32 bits = 0;
+    int count = 0;
+    while (p < end) {
+        // Four letters of the alphabet in a row, on a byte boundary, make three bytes at once.
+        if (count == 0 && end - p >= 4) {
+            const int a = table[p[0]], b = table[p[1]], c = table[p[2]], d = table[p[3]];
+            if ((a | b | c | d) >= 0) {
+                const quint32 v =
+                    quint32(a) << 18 | quint32(b) << 12 | quint32(c) << 6 | quint32(d);
+                o[0] = static_cast<char>(v >> 16);
+                o[1] = static_cast<char>(v >> 8);
+                o[2] = static_cast<char>(v);
+                o += 3;
+                p += 4;
+                continue;
+            }
+        }
+        const int d = table[*p++];
+        if (d < 0)
+            continue;
+        bits = bits << 6 | quint32(d);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            *o++ = static_cast<char>(bits >> count);
+            bits &= (1u << count) - 1;
+        }
+    }
+    out.truncate(o - out.constData());
+    return out;
+}
+
 QByteArray quotedPrintableDecode(QByteArrayView text) {
     QByteArray out;
     out.reserve(text.size());

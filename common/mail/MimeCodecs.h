@@ -12,7 +12,6 @@ namespace Mime {
 // never start a header line of its own.
 QString oneLine(const QString& s);
 
-
 // Base64 in lines of 76 characters: 57 input bytes per line, each line ended by CR LF.
 QByteArray base64Lines(QByteArrayView content);
 
@@ -21,6 +20,9 @@ QByteArray base64Lines(QByteArrayView content);
 QByteArray quotedPrintableEncode(QByteArrayView text);
 // Soft breaks are removed, "=XX" becomes its byte; a malformed "=" is kept as it is.
 QByteArray quotedPrintableDecode(QByteArrayView text);
+// Base64 as QByteArray::fromBase64 reads it (characters outside the alphabet, "=" among them,
+// are skipped), several times faster: attachments are most of what a fetch decodes.
+QByteArray base64Decode(QByteArrayView text);
 
 // Classic uuencode of one file ("begin 644 name" ... "end"), CR LF lines.
 QByteArray uuEncode(QByteArrayView content, const QString& fileName);

@@ -88,7 +88,7 @@ QByteArray fieldValue(const std::vector<RawField>& fields, const char* name) {
 // Decoded bytes of a transfer encoding; unknown encodings are taken unchanged.
 QByteArray undoTransferEncoding(QByteArrayView raw, const QByteArray& encoding) {
     if (encoding == "base64")
-        return QByteArray::fromBase64(raw.toByteArray());
+        return Mime::base64Decode(raw);
     if (encoding == "quoted-printable")
         return Mime::quotedPrintableDecode(raw);
     return raw.toByteArray();

@@ -141,6 +141,54 @@ bool Pop3Client::UIDL(QStringList& listing, int number) {
     return true;
 }
 
+bool Pop3Client::Capabilities(QStringList& capabilities) {
+    capabilities.clear();
+    m_pipelining = false;
+    if (!SendCmd("CAPA", false))
+        return false;
+    QStringList read;
+    readListing([&read](const QByteArray& line) { read << QString::fromLatin1(line); });
+    for (const QString& c : std::as_const(read))
+        if (c.section(QLatin1Char(' '), 0, 0)
+                .compare(QLatin1String("PIPELINING"), Qt::CaseInsensitive) == 0)
+            m_pipelining = true;
+    capabilities = std::move(read);
+    return true;
+}
+
+void Pop3Client::Listings(const QByteArray& verb, const QList<int>& numbers,
+                          const QByteArray& suffix, bool expectOk, const ListingHandler& handler) {
+    // Commands are a few bytes each: a batch this size fits any socket buffer, so neither side
+    // can block writing while the other waits.
+    constexpr qsizetype kWindow = 64;
+    const qsizetype ahead = m_pipelining ? kWindow : 1;
+    qsizetype sent = 0;
+    qsizetype read = 0;
+    try {
+        while (read < numbers.size()) {
+            if (sent - read <= ahead / 2 && sent < numbers.size()) {
+                QByteArray batch;
+                for (; sent < numbers.size() && sent - read < ahead; ++sent)
+                    batch += verb + ' ' + QByteArray::number(numbers[sent]) + suffix + "\r\n";
+                m_connection.write(batch);
+            }
+            const int number = numbers[read++];
+            const bool ok = ReadStatus();
+            if (!ok && expectOk)
+                throw ProtocolError(m_lastReply, m_connection.address());
+            QByteArray text;
+            if (ok)
+                m_connection.readDotTerminated(text);
+            handler(number, ok, std::move(text));
+        }
+    } catch (...) {
+        // The replies still on their way would be taken for the next command's.
+        if (sent > read)
+            m_connection.close();
+        throw;
+    }
+}
+
 void Pop3Client::Disconnect() noexcept {
     m_connection.closeAfter("QUIT");
 }

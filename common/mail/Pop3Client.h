@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // A blocking POP3 client (RFC 1939). Messages are only read, never deleted.
 class Pop3Client {
@@ -55,6 +56,22 @@ public:
     // UIDL (number 0: all messages, one "n uid" per line) or UIDL n (its "n uid").
     // False on "-ERR".
     bool UIDL(QStringList& listing, int number = 0);
+    // CAPA (RFC 2449): the server's capability lines (e.g. "PIPELINING", "TOP"); false when the
+    // server does not know CAPA. Remembers whether PIPELINING was among them.
+    bool Capabilities(QStringList& capabilities);
+    // True after a CAPA that announced PIPELINING.
+    bool pipelining() const { return m_pipelining; }
+
+    // One multi-line command per number, "<verb> <number><suffix>" (e.g. "TOP 5 0", "RETR 5"),
+    // with each reply handed on in order: its number, whether it was "+OK", and its lines
+    // (dot-unstuffed, each ended by CR LF). When the server pipelines, the commands go out a
+    // batch ahead of their replies, which saves a round trip per message; otherwise one after
+    // the other. "-ERR" raises a protocol error when expectOk. A failure, or a handler that
+    // throws, with replies still outstanding closes the connection.
+    using ListingHandler = std::function<void(int number, bool ok, QByteArray&& text)>;
+    void Listings(const QByteArray& verb, const QList<int>& numbers, const QByteArray& suffix,
+                  bool expectOk, const ListingHandler& handler);
+
     // Says QUIT and closes. Never throws.
     void Disconnect() noexcept;
 
@@ -76,4 +93,5 @@ private:
     bool m_useApop = false;
     MailSecurity m_security = MailSecurity::None;
     MailReply m_lastReply;
+    bool m_pipelining = false;
 };

@@ -639,11 +639,24 @@ void TableCursor::moveAfterRemoval(qint64 id) {
     m_count = 0;
 }
 
+bool TableCursor::isVisible(qint64 id) const {
+    if (m_filtered && m_hook)
+        return readVisible(id).has_value();
+    // Without a hook the condition alone decides: no need to read and convert the row.
+    QSqlQuery& q =
+        prepared(QStringLiteral("SELECT 1 FROM %1%2")
+                     .arg(quoted(m_schema.name), condition(QStringLiteral("\"ID\" = :id"))));
+    const Finisher done(q);
+    q.bindValue(QStringLiteral(":id"), id);
+    execOrThrow(q);
+    return q.next();
+}
+
 void TableCursor::onRowAboutToChange(const QString& table, qint64 id) {
     if (table != m_schema.name || !IsOpen())
         return;
     m_pendingId = id;
-    m_pendingVisible = readVisible(id).has_value();
+    m_pendingVisible = isVisible(id);
 }
 
 void TableCursor::onRowChanged(const QString& table, qint64 id) {
@@ -651,16 +664,22 @@ void TableCursor::onRowChanged(const QString& table, qint64 id) {
         return;
     const bool before = m_pendingId == id && m_pendingVisible;
     m_pendingId = 0;
-    const auto row = readVisible(id);
-    const int delta = int(row.has_value()) - int(before);
+    // Another cursor changed this cursor's row: it is shown as it now is.
+    const bool shown = !m_ownWrite && id == m_currentId && m_state == State::Browse;
+    // The counts kept so far change when the row came into or left the visible ones.
+    const bool counted = m_count || (m_recNo && m_currentId != 0 && id < m_currentId);
+    if (!shown && !counted)
+        return;
+    const auto row = shown ? readVisible(id) : std::nullopt;
+    const bool visible = shown ? row.has_value() : isVisible(id);
+    const int delta = int(visible) - int(before);
     if (delta != 0) {
         if (m_count)
             *m_count += delta;
         if (m_recNo && m_currentId != 0 && id < m_currentId)
             *m_recNo += delta;
     }
-    // Another cursor changed this cursor's row: show it as it now is, or move on when it left.
-    if (m_ownWrite || id != m_currentId || m_state != State::Browse)
+    if (!shown)
         return;
     if (row) {
         setCurrent(row);

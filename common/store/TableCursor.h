@@ -106,6 +106,7 @@ private:
     std::optional<QSqlRecord> seek(bool forward, std::optional<qint64> from) const;
     std::optional<QSqlRecord> readVisible(qint64 id) const;
     std::optional<QSqlRecord> readAny(qint64 id) const;
+    bool isVisible(qint64 id) const;
     qint64 countVisible(std::optional<qint64> upTo) const;
     void setCurrent(const std::optional<QSqlRecord>& row);
     void moveAfterRemoval(qint64 id);

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <cstdio>
 
 const QString CheckIntake::AddressMismatchMessage = QStringLiteral(
     "The check could not be opened because:\r\n\r\nThe email address you entered in "
@@ -121,7 +122,11 @@ void CheckIntake::StoreSignature() {
 
 void ArchiveCheckFile(const QString& path, const QString& doneFolder) {
     const QString target = QDir(doneFolder).filePath(QFileInfo(path).fileName());
-    // Copy beside the target first, so an older copy is replaced only by a whole file.
+    // On one file system a rename moves the file at once and replaces an older copy whole.
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) == 0)
+        return;
+    // Elsewhere: copy beside the target first, so an older copy is replaced only by a whole
+    // file.
     const QString part = target + QStringLiteral(".part");
     QFile::remove(part);
     if (!QFile::copy(path, part))

@@ -44,8 +44,9 @@ private:
     std::unique_ptr<TCheckFileRecord> m_buffer;
 };
 
-// Moves a stored e-check file into the Done folder under its own name (replacing an older copy).
-// A failed copy is an error; a source that cannot be deleted afterwards is left quietly.
+// Moves a stored e-check file into the Done folder under its own name (replacing an older copy):
+// a rename on one file system, else a copy. A failed copy is an error; a source that cannot be
+// deleted afterwards is left quietly.
 void ArchiveCheckFile(const QString& path, const QString& doneFolder);
 
 // Names (without folder) of the entries of a folder that match a mask such as "*.$$$",

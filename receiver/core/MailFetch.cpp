@@ -6,7 +6,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <cstdio>
+#include <numeric>
 
 const QString MailFetch::CannotConnectMessage = QStringLiteral("Cannot connect to email Server");
 
@@ -34,9 +35,19 @@ namespace {
 void saveAttachment(const QString& path, const QByteArray& content) {
     if (QFile::exists(path) && !QFile::remove(path))
         throw Error(QStringLiteral("Cannot replace \"%1\"").arg(path));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+    // Written aside and renamed, so intake never sees half a file. Not synced to disk: the
+    // message stays on the server, and a file lost with the machine comes again on the next
+    // fetch (a sync per attachment would cost more than the rest of the fetch).
+    const QString part = path + QStringLiteral(".part");
+    QFile file(part);
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                         file.write(content) == content.size() && file.flush();
+    file.close();
+    if (!written ||
+        ::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(part);
         throw Error(QStringLiteral("Cannot write \"%1\"").arg(path));
+    }
 }
 } // namespace
 
@@ -64,17 +75,23 @@ int MailFetch::FetchMail(const Pop3Account& account, const QString& inFolder, co
     const int count = pop.CheckMessages();
     QStringList uids;
     pop.UIDL(uids);
+    // A server that announces PIPELINING takes the TOP and RETR commands in batches.
+    QStringList capabilities;
+    pop.Capabilities(capabilities);
+
+    QList<int> all(count);
+    std::iota(all.begin(), all.end(), 1);
+    QList<int> matching;
+    pop.Listings("TOP", all, " 0", true, [&matching](int number, bool, QByteArray&& header) {
+        if (decodeHeaders(header).subject.contains(QLatin1String("Drafton"), Qt::CaseSensitive))
+            matching << number;
+    });
 
     const QDir in(inFolder);
-    int matched = 0;
-    for (int i = 1; i <= count; ++i) {
-        const MailMessage header = decodeHeaders(pop.RetrieveHeader(i));
-        if (!header.subject.contains(QLatin1String("Drafton"), Qt::CaseSensitive))
-            continue;
-        ++matched;
-        QByteArray raw;
-        if (!pop.Retrieve(i, raw))
-            continue;
+    QList<int> readAgain;
+    pop.Listings("RETR", matching, {}, false, [&](int number, bool ok, QByteArray&& raw) {
+        if (!ok)
+            return;
         const MailMessage message = decodeMessage(raw);
         for (const MailPart& part : message.parts) {
             if (part.kind != MailPart::Kind::Attachment)
@@ -86,13 +103,14 @@ int MailFetch::FetchMail(const Pop3Account& account, const QString& inFolder, co
             try {
                 saveAttachment(path, part.content);
             } catch (const Error&) {
-                // Not reported; the message is read once more and the next part taken.
-                QList<QByteArray> lines;
-                pop.RetrieveRaw(i, lines);
+                // Not reported; the message is read once more (after the others) and
+                // the next part taken.
+                readAgain << number;
                 continue;
             }
             open(path);
         }
-    }
-    return matched;
+    });
+    pop.Listings("RETR", readAgain, {}, false, [](int, bool, QByteArray&&) {});
+    return static_cast<int>(matching.size());
 }

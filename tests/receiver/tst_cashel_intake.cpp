@@ -199,6 +199,23 @@ private slots:
         QVERIFY(!QFile::exists(file));
     }
 
+    void archiveAcrossFileSystems() {
+        // /dev/shm is another file system than the test's folder: the file is copied over.
+        QTemporaryDir other(QStringLiteral("/dev/shm/cashel-done-XXXXXX"));
+        if (!other.isValid())
+            QSKIP("no /dev/shm here");
+        const QString file = writeCheck(in(), kSent);
+        const QString target = other.filePath(QFileInfo(file).fileName());
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        ArchiveCheckFile(file, other.path());
+        QCOMPARE(QFileInfo(target).size(), qint64(TCheckFileRecord::Size));
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
+    }
+
     void failedArchiveKeepsTheFile() {
         const QString file = writeCheck(in(), kSent);
         QVERIFY_THROWS_EXCEPTION(Error, ArchiveCheckFile(file, path(QStringLiteral("nowhere"))));

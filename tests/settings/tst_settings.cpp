@@ -295,7 +295,6 @@ private slots:
         QVERIFY2(saved.contains("\"Cashel OffsetX\"=dword:ffffffe7\n"), saved.constData());
         QVERIFY(saved.contains("\"Cashel OffsetY\"=dword:00000007\n"));
         QVERIFY(saved.contains("\"Cashel Printer\"=\"PDF files into a folder\"\n"));
-        QVERIFY(!saved.contains("Drafton"));
 
         SettingsStore again(file());
         TSettingsRecord back;

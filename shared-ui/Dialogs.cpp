@@ -63,6 +63,12 @@ QString openFile(QWidget* parent, const QString& caption, const QString& folder,
     return QFileDialog::getOpenFileName(parent, caption, folder, filter);
 }
 
+QString chooseFolder(QWidget* parent, const QString& caption, const QString& folder) {
+    if (handler())
+        return handler()({Shown::Kind::Folder, Icon::Information, caption, folder});
+    return QFileDialog::getExistingDirectory(parent, caption, folder);
+}
+
 void execModal(QDialog* dialog) {
     if (handler()) {
         handler()(

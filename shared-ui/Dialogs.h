@@ -14,10 +14,10 @@ enum class Icon { Information, Warning, Error };
 enum class Answer { Ok, Cancel };
 
 struct Shown {
-    enum class Kind { Message, Question, OpenFile, Modal } kind;
+    enum class Kind { Message, Question, OpenFile, Modal, Folder } kind;
     Icon icon = Icon::Information;
     QString title;
-    QString text; // message text, or the modal window's objectName
+    QString text; // message text, the dialog's starting folder, or the modal window's objectName
 };
 
 // Modal message box with an OK button. Line breaks may be written "\r\n".
@@ -27,6 +27,8 @@ bool okCancel(QWidget* parent, Icon icon, const QString& title, const QString& t
 // Open-file dialog; empty when cancelled.
 QString openFile(QWidget* parent, const QString& caption, const QString& folder,
                  const QString& filter);
+// Folder chooser starting at `folder`; empty when cancelled.
+QString chooseFolder(QWidget* parent, const QString& caption, const QString& folder);
 // Runs a window modally.
 void execModal(QDialog* dialog);
 
@@ -34,7 +36,7 @@ void execModal(QDialog* dialog);
 void error(QWidget* parent, const QString& text);
 
 // Test hook: while installed, nothing is shown; the handler sees each request and answers it
-// (for OpenFile its return value is the chosen path, for Question "ok"/"cancel").
+// (for OpenFile and Folder its return value is the chosen path, for Question "ok"/"cancel").
 using Handler = std::function<QString(const Shown&)>;
 void installHandler(Handler handler); // an empty handler restores the real dialogs
 } // namespace Dialogs

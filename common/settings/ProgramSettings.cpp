@@ -153,6 +153,10 @@ void LoadReceiverSettings(SettingsStore& store, TSettingsRecord& s) {
     readSoundsAndOptions(key, s);
     s.POP3Security = RegReadString(key, QStringLiteral("Cashel POP3Security"),
                                    MailSecurityText::toText(MailSecurity::None));
+    s.CashelPrinter = RegReadString(key, QStringLiteral("Cashel Printer"), QString());
+    s.CashelPrintFolder = RegReadString(key, QStringLiteral("Cashel PrintFolder"), QString());
+    s.CashelOffsetX = RegReadInteger(key, QStringLiteral("Cashel OffsetX"), 0);
+    s.CashelOffsetY = RegReadInteger(key, QStringLiteral("Cashel OffsetY"), 0);
 }
 
 void SaveReceiverSettings(SettingsStore& store, const TSettingsRecord& s) {
@@ -163,4 +167,8 @@ void SaveReceiverSettings(SettingsStore& store, const TSettingsRecord& s) {
     RegWriteInteger(key, QStringLiteral("Cashel SMTPPort"), s.SMTPPort);
     writeSoundsAndOptions(key, s);
     RegWriteString(key, QStringLiteral("Cashel POP3Security"), s.POP3Security);
+    RegWriteString(key, QStringLiteral("Cashel Printer"), s.CashelPrinter);
+    RegWriteString(key, QStringLiteral("Cashel PrintFolder"), s.CashelPrintFolder);
+    RegWriteInteger(key, QStringLiteral("Cashel OffsetX"), s.CashelOffsetX);
+    RegWriteInteger(key, QStringLiteral("Cashel OffsetY"), s.CashelOffsetY);
 }

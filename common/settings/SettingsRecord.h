@@ -34,4 +34,12 @@ struct TSettingsRecord {
     // The writer uses SMTPSecurity, the receiver POP3Security.
     CappedString<20> SMTPSecurity;
     CappedString<20> POP3Security;
+
+    // The receiver's printing. CashelPrinter: empty for the system's default printer, a
+    // printer's name, or "PDF files into a folder" (then CashelPrintFolder names the folder).
+    // The offsets move every printed page, in hundredths of an inch (right and down positive).
+    CappedString<255> CashelPrinter;
+    CappedString<255> CashelPrintFolder;
+    qint32 CashelOffsetX = 0;
+    qint32 CashelOffsetY = 0;
 };

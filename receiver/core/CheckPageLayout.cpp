@@ -15,6 +15,7 @@ namespace {
 enum Style { Plain = 0, Bold = 1, Italic = 2 };
 
 const QColor kGrey(128, 128, 128);
+const QColor kLightGrey(200, 200, 200);
 
 QFont arial(qreal points, int style = Plain) {
     QFont f;
@@ -88,6 +89,28 @@ public:
         m_p.setPen(QPen(Qt::black, pen(2)));
         m_p.setBrush(Qt::NoBrush);
         m_p.drawRect(r);
+    }
+
+    // A straight line between two points.
+    void line(qreal x1, qreal y1, qreal x2, qreal y2, const QColor& colour = Qt::black,
+              qreal pixels = 1) {
+        m_p.setPen(QPen(colour, pen(pixels)));
+        m_p.drawLine(QPointF(x(x1), y(y1)), QPointF(x(x2), y(y2)));
+    }
+
+    // A white area, so that text on it reads clear of the lines beneath.
+    void blank(const QRectF& inches) {
+        m_p.fillRect(
+            QRectF(x(inches.left()), y(inches.top()), x(inches.width()), y(inches.height())),
+            Qt::white);
+    }
+
+    // An empty framed rectangle.
+    void frame(const QRectF& inches, const QColor& colour = Qt::black, qreal pixels = 1) {
+        m_p.setPen(QPen(colour, pen(pixels)));
+        m_p.setBrush(Qt::NoBrush);
+        m_p.drawRect(
+            QRectF(x(inches.left()), y(inches.top()), x(inches.width()), y(inches.height())));
     }
 
     // E-13B characters at their true size: 0.117 in high, 8 to the inch.
@@ -225,5 +248,66 @@ void drawEndorsement(QPainter& painter) {
            kGrey, A::Centre, 2.42);
     s.text(L + 0.41, T + 1.25, QStringLiteral("RESERVED FOR FINANCIAL INSTITUION USE"), arial(6),
            kGrey, A::Centre, 1.78);
+}
+
+QPageLayout alignmentPage() {
+    return checkPage();
+}
+
+QRectF micrLineBox() {
+    const QList<MicrLabel> longest = PrintedMicrLabels(
+        QString(10, QLatin1Char('9')), QString(9, QLatin1Char('9')), QString(20, QLatin1Char('9')));
+    const qreal left = longest.first().x;
+    const qreal right = longest.last().x + MicrTextWidth(longest.last().text, Micr::kPitchInches);
+    return QRectF(left, PrintedMicr::kTopInches, right - left, Micr::kDigitHeightInches);
+}
+
+void drawAlignment(QPainter& painter) {
+    using A = Sheet::Align;
+    Sheet s(painter);
+    constexpr int kWidthTenths = 85;
+    constexpr int kHeightTenths = 110;
+
+    // Lines across the sheet every half inch, stronger at whole inches.
+    for (int t = 5; t < kWidthTenths; t += 5)
+        s.line(t / 10.0, 0, t / 10.0, 11, t % 10 ? kLightGrey : kGrey);
+    for (int t = 5; t < kHeightTenths; t += 5)
+        s.line(0, t / 10.0, 8.5, t / 10.0, t % 10 ? kLightGrey : kGrey);
+
+    // The rulers from the sheet's edges: ticks every 0.1 in, longer at half and whole inches.
+    auto tick = [](int t) { return t % 10 == 0 ? 0.30 : t % 5 == 0 ? 0.20 : 0.10; };
+    for (int t = 1; t < kWidthTenths; ++t)
+        s.line(t / 10.0, 0, t / 10.0, tick(t));
+    for (int t = 1; t < kHeightTenths; ++t)
+        s.line(0, t / 10.0, tick(t), t / 10.0);
+    for (int inch = 1; inch <= 8; ++inch)
+        s.text(inch + 0.03, 0.12, QString::number(inch), arial(8));
+    for (int inch = 1; inch <= 10; ++inch)
+        s.text(0.33, inch + 0.02, QString::number(inch), arial(8));
+
+    // The MICR line's box, as the check page prints it.
+    const QRectF micr = micrLineBox();
+    s.frame(micr, Qt::black, 2);
+    s.text(micr.left(), micr.top() - 0.17, QStringLiteral("MICR line"), arial(8, Bold));
+
+    s.blank(QRectF(0.6, 4.4, 7.3, 1.4));
+    s.text(0.5, 4.5, QStringLiteral("Cashel print alignment page"), arial(14, Bold), Qt::black,
+           A::Centre, 7.5);
+    const QString lines[] = {
+        QStringLiteral("The rulers start at the top and left edges of the sheet: ticks every 0.1 "
+                       "inch, lines every 0.5 inch."),
+        QStringLiteral("Measure from the edges where the lines marked 1 landed. A line at 1.05 "
+                       "inches needs an offset of -0.05,"),
+        QStringLiteral(
+            "one at 0.97 inches an offset of +0.03 (right and down are positive). Set it "
+            "in Print Settings and print this page again."),
+        QStringLiteral("Held against a check form, the box marked MICR line shows where the MICR "
+                       "line will be printed."),
+    };
+    qreal top = 4.9;
+    for (const QString& l : lines) {
+        s.text(0.5, top, l, arial(8), Qt::black, A::Centre, 7.5, 7.5);
+        top += 0.2;
+    }
 }
 } // namespace CheckPageLayout

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPageLayout>
+#include <QRectF>
 #include <QString>
 
 class QPainter;
@@ -31,6 +32,17 @@ QPageLayout endorsementPage();
 void drawCheck(QPainter& painter, const CheckPageData& check);
 // The endorsement area for the back of a printed check.
 void drawEndorsement(QPainter& painter);
+
+// The alignment page goes through the printer as the check page does.
+QPageLayout alignmentPage();
+// Where the printed check's MICR line stands, in inches: from the check number's group to the
+// end of the longest line a check can carry (ten-digit check number, nine-digit routing code,
+// twenty-character account number), one E-13B digit high.
+QRectF micrLineBox();
+// Rulers along the top and left edges of the sheet (ticks every 0.1 in, whole inches
+// labelled), lines every half inch across it, and the MICR line's box, for lining up the
+// printing with the check forms.
+void drawAlignment(QPainter& painter);
 
 // The security line's closing words and the authorisation under the signature.
 QString securityText();

@@ -1,13 +1,16 @@
 #include "PrintRun.h"
 
 #include "CheckPageLayout.h"
+#include "PrintChoice.h"
 #include "TdataCashel.h"
 #include "core/Clock.h"
 #include "core/Error.h"
+#include "settings/SettingsRecord.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -16,6 +19,10 @@
 
 const QString DefaultPrinterTarget::NoPrinterMessage = QStringLiteral(
     "There is no default printer.\r\n\r\nSet up a printer as the default printer, then print "
+    "again.");
+
+const QString NoPrintFolderMessage = QStringLiteral(
+    "No folder is set for the PDF files.\r\n\r\nChoose a folder in Print Settings, then print "
     "again.");
 
 namespace {
@@ -33,6 +40,13 @@ void runJob(QPrinter& printer, const QString& jobName, const QPageLayout& layout
     if (!painter.end())
         throw Error(QStringLiteral("The job \"%1\" could not be printed").arg(jobName));
 }
+
+void printOn(const QString& printerName, const QString& jobName, const QPageLayout& layout,
+             const std::function<void(QPainter&)>& draw) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(printerName);
+    runJob(printer, jobName, layout, draw);
+}
 } // namespace
 
 DefaultPrinterTarget::DefaultPrinterTarget() {
@@ -44,9 +58,37 @@ DefaultPrinterTarget::DefaultPrinterTarget() {
 
 void DefaultPrinterTarget::printPage(const QString& jobName, const QPageLayout& layout,
                                      const std::function<void(QPainter&)>& draw) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPrinterName(m_printerName);
-    runJob(printer, jobName, layout, draw);
+    printOn(m_printerName, jobName, layout, draw);
+}
+
+QString NamedPrinterTarget::notAvailableMessage(const QString& printerName) {
+    return QStringLiteral("The printer \"%1\" is not available.\r\n\r\nChoose a printer in Print "
+                          "Settings, then print again.")
+        .arg(printerName);
+}
+
+NamedPrinterTarget::NamedPrinterTarget(QString printerName)
+    : m_printerName(std::move(printerName)) {
+    if (QPrinterInfo::printerInfo(m_printerName).isNull())
+        throw Error(notAvailableMessage(m_printerName));
+}
+
+void NamedPrinterTarget::printPage(const QString& jobName, const QPageLayout& layout,
+                                   const std::function<void(QPainter&)>& draw) {
+    printOn(m_printerName, jobName, layout, draw);
+}
+
+OffsetTarget::OffsetTarget(std::unique_ptr<PrintTarget> target, QPointF inches)
+    : m_target(std::move(target)), m_inches(inches) {}
+
+void OffsetTarget::printPage(const QString& jobName, const QPageLayout& layout,
+                             const std::function<void(QPainter&)>& draw) {
+    m_target->printPage(jobName, layout, [this, &draw](QPainter& painter) {
+        // The page drawings measure in the device's own units, so the offset does too.
+        painter.translate(m_inches.x() * painter.device()->logicalDpiX(),
+                          m_inches.y() * painter.device()->logicalDpiY());
+        draw(painter);
+    });
 }
 
 PdfFolderTarget::PdfFolderTarget(QString folder) : m_folder(std::move(folder)) {
@@ -88,11 +130,29 @@ void PdfFolderTarget::printPage(const QString& jobName, const QPageLayout& layou
                         .arg(jobName, QDir::toNativeSeparators(file), out.errorString()));
 }
 
-std::unique_ptr<PrintTarget> MakePrintTarget() {
-    const QString folder = qEnvironmentVariable("NORVANE_PRINT_PDF_DIR");
-    if (!folder.isEmpty())
-        return std::make_unique<PdfFolderTarget>(folder);
-    return std::make_unique<DefaultPrinterTarget>();
+namespace {
+std::unique_ptr<PrintTarget> chosenTarget(const TSettingsRecord& settings) {
+    const QString override = qEnvironmentVariable("NORVANE_PRINT_PDF_DIR");
+    if (!override.isEmpty())
+        return std::make_unique<PdfFolderTarget>(override);
+    const QString printer = settings.CashelPrinter;
+    if (printer.isEmpty())
+        return std::make_unique<DefaultPrinterTarget>();
+    if (printer == PrintChoice::PdfFolder) {
+        if (settings.CashelPrintFolder.text().trimmed().isEmpty())
+            throw Error(NoPrintFolderMessage);
+        return std::make_unique<PdfFolderTarget>(settings.CashelPrintFolder);
+    }
+    return std::make_unique<NamedPrinterTarget>(printer);
+}
+} // namespace
+
+std::unique_ptr<PrintTarget> MakePrintTarget(const TSettingsRecord& settings) {
+    std::unique_ptr<PrintTarget> target = chosenTarget(settings);
+    const QPointF offset = PrintChoice::OffsetInches(settings);
+    if (offset.isNull())
+        return target;
+    return std::make_unique<OffsetTarget>(std::move(target), offset);
 }
 
 void PrintUnprintedChecks(TdataCashel& data, PrintTarget& target, int& printedCount) {
@@ -118,4 +178,9 @@ void PrintEndorsements(PrintTarget& target, int count) {
         target.printPage(QStringLiteral("Cashel endorsement %1").arg(i + 1),
                          CheckPageLayout::endorsementPage(),
                          [](QPainter& p) { CheckPageLayout::drawEndorsement(p); });
+}
+
+void PrintAlignmentPage(PrintTarget& target) {
+    target.printPage(QStringLiteral("Cashel alignment page"), CheckPageLayout::alignmentPage(),
+                     [](QPainter& p) { CheckPageLayout::drawAlignment(p); });
 }

@@ -7,6 +7,7 @@
 #include "PrintRun.h"
 #include "ScreenParts.h"
 #include "TfrmCashelSettings.h"
+#include "TfrmPrintSettings.h"
 #include "TfrmUpgrade.h"
 #include "TfrmViewCheckRecv.h"
 #include "bankcodes/MicrLine.h"
@@ -122,6 +123,7 @@ TfrmCashelMain::TfrmCashelMain(const QString& argument, QWidget* parent)
     connect(m_data.get(), &TdataCashel::CheckRecvSourceDataChange, this,
             &TfrmCashelMain::CheckRecvSourceDataChange);
     m_frmSettings = new TfrmCashelSettings(*this);
+    m_frmPrintSettings = new TfrmPrintSettings(*this);
     m_frmViewCheckRecv = std::make_unique<TfrmViewCheckRecv>(*m_db, this);
     m_frmUpgrade = new TfrmUpgrade(this);
     CheckRecvSourceDataChange();
@@ -232,8 +234,9 @@ void TfrmCashelMain::buildWindow() {
     QAction* mail = m_popupMenuSettings->addAction(QStringLiteral("Mail Settings"));
     mail->setObjectName(QStringLiteral("mnuMailSettings"));
     connect(mail, &QAction::triggered, this, [this] { m_frmSettings->showOver(this); });
-    m_popupMenuSettings->addAction(QStringLiteral("Print Settings"))
-        ->setObjectName(QStringLiteral("mnuPrintSettings"));
+    QAction* print = m_popupMenuSettings->addAction(QStringLiteral("Print Settings"));
+    print->setObjectName(QStringLiteral("mnuPrintSettings"));
+    connect(print, &QAction::triggered, this, [this] { m_frmPrintSettings->showOver(this); });
     m_popupMenuSettings->addAction(QStringLiteral("Bank Settings"))
         ->setObjectName(QStringLiteral("mnuBankSettings"));
     connect(btnSettings, &QPushButton::clicked, this, [this, btnSettings] {
@@ -484,7 +487,7 @@ void TfrmCashelMain::btnGetMailClick() {
 
 void TfrmCashelMain::btnPrintCheckClick() {
     runCommand(this, [this] {
-        const std::unique_ptr<PrintTarget> target = MakePrintTarget();
+        const std::unique_ptr<PrintTarget> target = MakePrintTarget(m_settings);
         PrintUnprintedChecks(*m_data, *target, m_printedCount);
     });
     setPositionText();
@@ -496,7 +499,7 @@ void TfrmCashelMain::btnEndorseClick() {
     if (!Dialogs::okCancel(this, Dialogs::Icon::Information, {}, kEndorseQuestion))
         return;
     runCommand(this, [this] {
-        const std::unique_ptr<PrintTarget> target = MakePrintTarget();
+        const std::unique_ptr<PrintTarget> target = MakePrintTarget(m_settings);
         PrintEndorsements(*target, m_printedCount);
     });
 }

@@ -21,6 +21,7 @@ class ClickLabel;
 class MicrText;
 class ShrinkLabel;
 class TfrmCashelSettings;
+class TfrmPrintSettings;
 class TfrmUpgrade;
 class TfrmViewCheckRecv;
 
@@ -80,6 +81,7 @@ private:
     MailFetch m_fetch;
 
     TfrmCashelSettings* m_frmSettings = nullptr;
+    TfrmPrintSettings* m_frmPrintSettings = nullptr;
     TfrmUpgrade* m_frmUpgrade = nullptr;
     QMenu* m_popupMenuSettings = nullptr;
 

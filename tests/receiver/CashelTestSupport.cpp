@@ -8,6 +8,8 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUuid>
@@ -102,5 +104,35 @@ QStringList columnValues(const QString& databaseFile, const QString& column) {
     }
     QSqlDatabase::removeDatabase(name);
     return values;
+}
+
+QList<Word> pdfWords(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression re(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QList<Word> words;
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        words.append({m.captured(5), m.captured(1).toDouble() / 72, m.captured(2).toDouble() / 72,
+                      m.captured(3).toDouble() / 72, m.captured(4).toDouble() / 72});
+    }
+    return words;
+}
+
+QString pageSize(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    p.waitForFinished(30000);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QString size;
+    for (const QString& line : out.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Page size:")) ||
+            line.startsWith(QLatin1String("Pages:")))
+            size += line.simplified() + QLatin1Char(';');
+    return size;
 }
 } // namespace CashelTest

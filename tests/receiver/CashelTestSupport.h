@@ -31,4 +31,14 @@ TSettingsRecord readSettings(const QString& file);
 
 // Rows of CheckRecv in the database file, with one column's values.
 QStringList columnValues(const QString& databaseFile, const QString& column);
+
+// One word of a PDF page with its box in inches from the sheet's top-left corner.
+struct Word {
+    QString text;
+    qreal left, top, right, bottom;
+};
+// The words of a PDF's pages, as poppler's pdftotext reads them.
+QList<Word> pdfWords(const QString& pdf);
+// "Pages: n;Page size: ...;" as pdfinfo tells them.
+QString pageSize(const QString& pdf);
 } // namespace CashelTest

@@ -1,38 +1,21 @@
 #include "CashelTestSupport.h"
 #include "CheckPageLayout.h"
+#include "PrintChoice.h"
 #include "PrintRun.h"
 #include "TestSupport.h"
+#include "core/Error.h"
+#include "settings/SettingsRecord.h"
 
 #include <QDir>
 #include <QPainter>
-#include <QProcess>
-#include <QRegularExpression>
+#include <QPrinterInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-struct Word {
-    QString text;
-    qreal left, top, right, bottom; // inches
-};
-
-// The words of a PDF page with their boxes, as poppler's pdftotext reads them.
-QList<Word> pdfWords(const QString& pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    static const QRegularExpression re(
-        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
-                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    QList<Word> words;
-    for (auto it = re.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        words.append({m.captured(5), m.captured(1).toDouble() / 72, m.captured(2).toDouble() / 72,
-                      m.captured(3).toDouble() / 72, m.captured(4).toDouble() / 72});
-    }
-    return words;
-}
+using CashelTest::pageSize;
+using CashelTest::pdfWords;
+using CashelTest::Word;
 
 CheckPageData sample() {
     CheckPageData d;
@@ -94,19 +77,6 @@ void verifyPlaced(const QList<Word>& words, const Expected& e) {
              qPrintable(QStringLiteral("%1: x %2, expected %3").arg(e.text).arg(at).arg(want)));
     QVERIFY2(std::abs(top - e.top) <= kTolerance,
              qPrintable(QStringLiteral("%1: top %2, expected %3").arg(e.text).arg(top).arg(e.top)));
-}
-
-QString pageSize(const QString& pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {pdf});
-    p.waitForFinished(30000);
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    QString size;
-    for (const QString& line : out.split(QLatin1Char('\n')))
-        if (line.startsWith(QLatin1String("Page size:")) ||
-            line.startsWith(QLatin1String("Pages:")))
-            size += line.simplified() + QLatin1Char(';');
-    return size;
 }
 
 QString printOne(const QString& folder, bool endorsement, const CheckPageData& d = {}) {
@@ -284,6 +254,169 @@ private slots:
         QTemporaryDir dir;
         QCOMPARE(pageSize(printOne(dir.path(), true)),
                  QStringLiteral("Pages: 1;Page size: 792 x 612 pts (letter);"));
+    }
+
+    // The whole inches are labelled just right of their ticks on both rulers, and the MICR
+    // line's box is there.
+    void alignmentPageHasRulersAndTheMicrBox() {
+        QTemporaryDir dir;
+        PdfFolderTarget target(dir.path());
+        PrintAlignmentPage(target);
+        const QStringList files = QDir(dir.path()).entryList({QStringLiteral("*.pdf")});
+        QCOMPARE(files, QStringList{QStringLiteral("1 Cashel alignment page.pdf")});
+        const QString pdf = dir.filePath(files.first());
+        QCOMPARE(pageSize(pdf), QStringLiteral("Pages: 1;Page size: 612 x 792 pts (letter);"));
+        const QList<Word> words = pdfWords(pdf);
+        auto at = [&words](const QString& text, qreal left, qreal top) {
+            return std::any_of(words.begin(), words.end(), [&](const Word& w) {
+                return w.text == text && std::abs(w.left - left) <= kTolerance &&
+                       std::abs(w.top - top) <= kTolerance;
+            });
+        };
+        for (int inch = 1; inch <= 8; ++inch)
+            QVERIFY2(at(QString::number(inch), inch + 0.03, 0.12),
+                     qPrintable(QString::number(inch)));
+        for (int inch = 1; inch <= 10; ++inch)
+            QVERIFY2(at(QString::number(inch), 0.33, inch + 0.02),
+                     qPrintable(QString::number(inch)));
+        const QRectF box = CheckPageLayout::micrLineBox();
+        QVERIFY(at(QStringLiteral("MICR"), box.left(), box.top() - 0.17));
+    }
+
+    // The longest MICR line a check can carry stays inside the box the alignment page shows.
+    void micrBoxHoldsTheLongestMicrLine() {
+        CheckPageData d = sample();
+        d.CheckNumber = QStringLiteral("2147483647");
+        d.BankAccountNumber = QString(20, QLatin1Char('8'));
+        QImage image(8.5 * 300, 4 * 300, QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(300 / 0.0254));
+        image.setDotsPerMeterY(qRound(300 / 0.0254));
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            CheckPageLayout::drawCheck(p, d);
+        }
+        QRectF ink;
+        for (int y = int(3.06 * 300); y < int(3.31 * 300); ++y)
+            for (int x = int(1.5 * 300); x < int(8.1 * 300); ++x) // short of the frame
+                if (qGray(image.pixel(x, y)) < 100)
+                    ink |= QRectF(x / 300.0, y / 300.0, 1 / 300.0, 1 / 300.0);
+        const QRectF box = CheckPageLayout::micrLineBox();
+        QVERIFY(!ink.isEmpty());
+        QVERIFY2(box.adjusted(-kTolerance, -kTolerance, kTolerance, kTolerance).contains(ink),
+                 qPrintable(QStringLiteral("ink %1,%2 to %3,%4")
+                                .arg(ink.left())
+                                .arg(ink.top())
+                                .arg(ink.right())
+                                .arg(ink.bottom())));
+        QVERIFY(std::abs(ink.right() - box.right()) <= 0.07);
+    }
+
+    // Without a choice the default printer prints, as it always did.
+    void nothingChosenIsTheDefaultPrinter() {
+        qunsetenv("NORVANE_PRINT_PDF_DIR");
+        if (QPrinterInfo::defaultPrinter().isNull())
+            QSKIP("no default printer here (tst_cashel_noprinter covers that case)");
+        const std::unique_ptr<PrintTarget> target = MakePrintTarget(TSettingsRecord{});
+        QVERIFY(dynamic_cast<DefaultPrinterTarget*>(target.get()));
+    }
+
+    void chosenTargets_data() {
+        QTest::addColumn<QString>("printer");
+        QTest::addColumn<bool>("withFolder");
+        QTest::addColumn<int>("offsetX");
+        QTest::addColumn<bool>("environment"); // NORVANE_PRINT_PDF_DIR set
+        QTest::addColumn<QString>("result");   // "folder", "environment", "offset", or the error
+        const QString pdf = PrintChoice::PdfFolder;
+        QTest::newRow("pdf folder") << pdf << true << 0 << false << "folder";
+        QTest::newRow("pdf folder, moved") << pdf << true << -12 << false << "offset";
+        QTest::newRow("pdf folder without a folder")
+            << pdf << false << 0 << false << NoPrintFolderMessage;
+        QTest::newRow("printer that is gone")
+            << "Gone Printer 42" << false << 0 << false
+            << NamedPrinterTarget::notAvailableMessage(QStringLiteral("Gone Printer 42"));
+        QTest::newRow("environment over a gone printer")
+            << "Gone Printer 42" << false << 0 << true << "environment";
+        QTest::newRow("environment over the pdf folder")
+            << pdf << true << 0 << true << "environment";
+    }
+    void chosenTargets() {
+        QFETCH(QString, printer);
+        QFETCH(bool, withFolder);
+        QFETCH(int, offsetX);
+        QFETCH(bool, environment);
+        QFETCH(QString, result);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("chosen"));
+        const QString override = dir.filePath(QStringLiteral("override"));
+        if (environment)
+            qputenv("NORVANE_PRINT_PDF_DIR", override.toLocal8Bit());
+        else
+            qunsetenv("NORVANE_PRINT_PDF_DIR");
+        TSettingsRecord s;
+        s.CashelPrinter = printer;
+        if (withFolder)
+            s.CashelPrintFolder = folder;
+        s.CashelOffsetX = offsetX;
+        std::unique_ptr<PrintTarget> target;
+        QString error;
+        try {
+            target = MakePrintTarget(s);
+        } catch (const Error& e) {
+            error = e.message();
+        }
+        qunsetenv("NORVANE_PRINT_PDF_DIR");
+        if (!target) {
+            QCOMPARE(error, result);
+            return;
+        }
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(dynamic_cast<OffsetTarget*>(target.get()) != nullptr, result == "offset");
+        PrintEndorsements(*target, 1);
+        const QString landed = result == QLatin1String("environment") ? override : folder;
+        QCOMPARE(QDir(landed).entryList({QStringLiteral("*.pdf")}),
+                 QStringList{QStringLiteral("1 Cashel endorsement 1.pdf")});
+    }
+
+    void printerList_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("currentText");
+        QTest::addColumn<QString>("currentValue");
+        QTest::newRow("nothing stored: the default") << ""
+                                                     << ""
+                                                     << "";
+        QTest::newRow("pdf folder")
+            << PrintChoice::PdfFolder << PrintChoice::PdfFolder << PrintChoice::PdfFolder;
+        QTest::newRow("gone printer shown as such") << "Gone Printer 42"
+                                                    << "Gone Printer 42 (not available)"
+                                                    << "Gone Printer 42";
+    }
+    void printerList() {
+        QFETCH(QString, stored);
+        QFETCH(QString, currentText);
+        QFETCH(QString, currentValue);
+        int current = -1;
+        const QList<PrintChoice::Item> items = PrintChoice::Items(stored, current);
+        QVERIFY(current >= 0 && current < items.size());
+        QCOMPARE(items.at(current).value, currentValue);
+        if (!currentText.isEmpty())
+            QCOMPARE(items.at(current).text, currentText);
+        // The default printer comes first, the PDF folder last, every printer once.
+        QCOMPARE(items.first().value, QString());
+        QCOMPARE(items.last().value, PrintChoice::PdfFolder);
+        QStringList values;
+        for (const PrintChoice::Item& item : items)
+            values << item.value;
+        QCOMPARE(values.removeDuplicates(), 0);
+    }
+
+    void offsetsAreHeldToTheirRange() {
+        TSettingsRecord s;
+        s.CashelOffsetX = 80;
+        s.CashelOffsetY = -37;
+        QCOMPARE(PrintChoice::OffsetInches(s), QPointF(0.5, -0.37));
+        s.CashelOffsetX = -5000;
+        QCOMPARE(PrintChoice::OffsetInches(s).x(), -0.5);
     }
 
 private:

@@ -1,10 +1,13 @@
 #include "CashelTestSupport.h"
 #include "CheckIntake.h"
 #include "Dialogs.h"
+#include "PrintChoice.h"
+#include "PrintRun.h"
 #include "ScreenParts.h"
 #include "TestSupport.h"
 #include "TfrmCashelMain.h"
 #include "TfrmCashelSettings.h"
+#include "TfrmPrintSettings.h"
 #include "TfrmViewCheckRecv.h"
 #include "core/Version.h"
 #include "record/CheckFile.h"
@@ -14,6 +17,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -50,9 +54,10 @@ private slots:
         m_clock = std::make_unique<TestSupport::ScopedClock>(kNow);
         m_shown.clear();
         m_answer = QStringLiteral("ok");
+        m_answerFolder.clear();
         Dialogs::installHandler([this](const Dialogs::Shown& s) {
             m_shown.append(s);
-            return m_answer;
+            return s.kind == Dialogs::Shown::Kind::Folder ? m_answerFolder : m_answer;
         });
     }
     void cleanup() {
@@ -414,10 +419,124 @@ private slots:
         QVERIFY(view->findChild<QLabel*>(QStringLiteral("FrontPicture")));
     }
 
+    // The user picks PDF files into a folder and an offset, saves, and prints: the check and
+    // its endorsement land in that folder, moved by the offset.
+    void printSettingsMoveThePrintingIntoTheChosenFolder() {
+        qunsetenv("NORVANE_PRINT_PDF_DIR");
+        inbox(1);
+        start();
+        TfrmPrintSettings* settings = openPrintSettings();
+        QVERIFY(!settings->isModal());
+        QCOMPARE(settings->windowTitle(), QStringLiteral("Print Settings"));
+        auto* printer = settings->findChild<QComboBox*>(QStringLiteral("cmbPrinter"));
+        // Nothing stored: the default printer is preselected.
+        QCOMPARE(printer->currentIndex(), 0);
+        QCOMPARE(printer->currentData().toString(), QString());
+        QVERIFY(!edit(settings, "edtPrintFolder")->isEnabled());
+
+        printer->setCurrentIndex(printer->findData(PrintChoice::PdfFolder));
+        QVERIFY(edit(settings, "edtPrintFolder")->isEnabled());
+        m_answerFolder = home(QStringLiteral("checks"));
+        click(settings->findChild<QPushButton*>(QStringLiteral("btnBrowseFolder")));
+        QCOMPARE(m_shown.last().kind, Dialogs::Shown::Kind::Folder);
+        QCOMPARE(edit(settings, "edtPrintFolder")->text(), m_answerFolder);
+        offset(settings, "edtOffsetX")->setValue(0.25);
+        offset(settings, "edtOffsetY")->setValue(-0.10);
+        QCOMPARE(offset(settings, "edtOffsetX")->maximum(), 0.5);
+        QCOMPARE(offset(settings, "edtOffsetY")->minimum(), -0.5);
+        QCOMPARE(offset(settings, "edtOffsetY")->singleStep(), 0.01);
+        QCOMPARE(offset(settings, "edtOffsetY")->decimals(), 2);
+        click(settings->findChild<QPushButton*>(QStringLiteral("btnSave")));
+        QVERIFY(!settings->isVisible());
+        QVERIFY(errorsShown().isEmpty());
+
+        const TSettingsRecord stored = readSettings(settingsFile());
+        QCOMPARE(stored.CashelPrinter.text(), PrintChoice::PdfFolder);
+        QCOMPARE(stored.CashelPrintFolder.text(), m_answerFolder);
+        QCOMPARE(stored.CashelOffsetX, 25);
+        QCOMPARE(stored.CashelOffsetY, -10);
+
+        click(button("btnPrintCheck"));
+        QVERIFY(errorsShown().isEmpty());
+        QCOMPARE(columnValues(database(), QStringLiteral("Disposition")), QStringList{"1"});
+        QVERIFY(pdfs().isEmpty());
+        const QDir chosen(m_answerFolder);
+        QCOMPARE(chosen.entryList({QStringLiteral("*.pdf")}),
+                 QStringList{QStringLiteral("1 Cashel check 101.pdf")});
+        // The payee stands at 1.25, 1.33 in on an unmoved check.
+        verifyWordAt(chosen.filePath(QStringLiteral("1 Cashel check 101.pdf")),
+                     QStringLiteral("Bob"), 1.25 + 0.25, 1.33 - 0.10);
+
+        click(button("btnEndorse"));
+        // "ENDORSE HERE" stands at 0.25, 0.40 on an unmoved endorsement page.
+        verifyWordAt(chosen.filePath(QStringLiteral("1 Cashel endorsement 1.pdf")),
+                     QStringLiteral("ENDORSE"), 0.25 + 0.25, 0.40 - 0.10);
+
+        // Opened again, the window shows what is stored; Cancel changes nothing.
+        settings = openPrintSettings();
+        QCOMPARE(printer->currentData().toString(), PrintChoice::PdfFolder);
+        QCOMPARE(offset(settings, "edtOffsetY")->value(), -0.10);
+        offset(settings, "edtOffsetX")->setValue(-0.5);
+        click(settings->findChild<QPushButton*>(QStringLiteral("btnCancel")));
+        QVERIFY(!settings->isVisible());
+        QCOMPARE(readSettings(settingsFile()).CashelOffsetX, 25);
+    }
+
+    // The alignment page goes through the target and offsets the window shows, saved or not.
+    void alignmentPageIsPrintedWithTheWindowsChoice() {
+        qunsetenv("NORVANE_PRINT_PDF_DIR");
+        start();
+        TfrmPrintSettings* settings = openPrintSettings();
+        auto* printer = settings->findChild<QComboBox*>(QStringLiteral("cmbPrinter"));
+        printer->setCurrentIndex(printer->findData(PrintChoice::PdfFolder));
+        edit(settings, "edtPrintFolder")->setText(home(QStringLiteral("align")));
+        offset(settings, "edtOffsetX")->setValue(0.10);
+        offset(settings, "edtOffsetY")->setValue(0.05);
+        click(settings->findChild<QPushButton*>(QStringLiteral("btnPrintAlignment")));
+        QVERIFY(errorsShown().isEmpty());
+        const QString pdf = home(QStringLiteral("align/1 Cashel alignment page.pdf"));
+        QCOMPARE(pageSize(pdf), QStringLiteral("Pages: 1;Page size: 612 x 792 pts (letter);"));
+        // The ruler's "2" stands just right of the 2 inch tick, moved by the offset.
+        verifyWordAt(pdf, QStringLiteral("2"), 2.03 + 0.10, 0.12 + 0.05);
+        QVERIFY(settings->isVisible());
+        QCOMPARE(readSettings(settingsFile()).CashelPrinter.text(), QString());
+
+        // A PDF choice without a folder is not saved.
+        edit(settings, "edtPrintFolder")->clear();
+        click(settings->findChild<QPushButton*>(QStringLiteral("btnSave")));
+        QCOMPARE(errorsShown(),
+                 QStringList{QStringLiteral("Choose the folder for the PDF files.")});
+        QVERIFY(settings->isVisible());
+        QCOMPARE(readSettings(settingsFile()).CashelPrinter.text(), QString());
+    }
+
+    // A stored printer that is gone: the error names it and no check counts as printed.
+    void goneStoredPrinterSaysSoAndMarksNothing() {
+        qunsetenv("NORVANE_PRINT_PDF_DIR");
+        writeSettings(settingsFile(), [](TSettingsRecord& s) {
+            s.CashelPrinter = QStringLiteral("Gone Printer 42");
+            s.CashelOffsetX = 10;
+        });
+        inbox(2);
+        start();
+        click(button("btnPrintCheck"));
+        QCOMPARE(errorsShown(),
+                 QStringList{NamedPrinterTarget::notAvailableMessage("Gone Printer 42")});
+        QVERIFY(errorsShown().first().contains(QStringLiteral("\"Gone Printer 42\"")));
+        QCOMPARE(columnValues(database(), QStringLiteral("Disposition")), QStringList({"0", "0"}));
+        QCOMPARE(m_main->printedCount(), 0);
+        QVERIFY(!button("btnEndorse")->isEnabled());
+        QCOMPARE(label("lblShowCheckN")->text(), QStringLiteral("Showing check 1 of 2"));
+
+        TfrmPrintSettings* settings = openPrintSettings();
+        QCOMPARE(settings->findChild<QComboBox*>(QStringLiteral("cmbPrinter"))->currentText(),
+                 QStringLiteral("Gone Printer 42 (not available)"));
+    }
+
     void otherMenuEntriesDoNothing() {
         start();
         const int before = m_shown.size();
-        for (const char* name : {"mnuPrintSettings", "mnuBankSettings"})
+        for (const char* name : {"mnuBankSettings"})
             m_main->findChild<QAction*>(QLatin1String(name))->trigger();
         click(button("btnHelp"));
         QCOMPARE(m_shown.size(), before);
@@ -456,6 +575,37 @@ private:
     static QLineEdit* edit(QWidget* w, const char* name) {
         return w->findChild<QLineEdit*>(QLatin1String(name));
     }
+    static QDoubleSpinBox* offset(QWidget* w, const char* name) {
+        return w->findChild<QDoubleSpinBox*>(QLatin1String(name));
+    }
+    TfrmPrintSettings* openPrintSettings() {
+        auto* settings = m_main->findChild<TfrmPrintSettings*>();
+        if (!settings)
+            qFatal("no print settings window");
+        m_main->findChild<QAction*>(QStringLiteral("mnuPrintSettings"))->trigger();
+        if (!settings->isVisible())
+            qFatal("print settings not shown");
+        return settings;
+    }
+    // A word `text` of the PDF has its top-left corner at left, top (inches).
+    static void verifyWordAt(const QString& pdf, const QString& text, qreal left, qreal top) {
+        const QList<Word> words = pdfWords(pdf);
+        auto distance = [&](const Word& w) {
+            return std::max(std::abs(w.left - left), std::abs(w.top - top));
+        };
+        const Word* nearest = nullptr;
+        for (const Word& w : words)
+            if (w.text == text && (!nearest || distance(w) < distance(*nearest)))
+                nearest = &w;
+        QVERIFY2(nearest, qPrintable(pdf));
+        QVERIFY2(distance(*nearest) <= 0.02,
+                 qPrintable(QStringLiteral("%1 at %2, %3; expected %4, %5")
+                                .arg(text)
+                                .arg(nearest->left)
+                                .arg(nearest->top)
+                                .arg(left)
+                                .arg(top)));
+    }
     static QSpinBox* spin(QWidget* w, const char* name) {
         return w->findChild<QSpinBox*>(QLatin1String(name));
     }
@@ -485,6 +635,7 @@ private:
     std::unique_ptr<TfrmCashelMain> m_main;
     QList<Dialogs::Shown> m_shown;
     QString m_answer;
+    QString m_answerFolder;
 };
 
 QTEST_MAIN(TestCashelWindow)

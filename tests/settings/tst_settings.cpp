@@ -17,6 +17,13 @@ void writeText(const QString& path, const QByteArray& text) {
     f.write(text);
 }
 
+qint32 readSettingsOffsetX(const QString& path) {
+    SettingsStore store(path);
+    TSettingsRecord s;
+    LoadReceiverSettings(store, s);
+    return s.CashelOffsetX;
+}
+
 QByteArray readText(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -266,6 +273,44 @@ private slots:
         TSettingsRecord back;
         LoadReceiverSettings(again, back);
         QCOMPARE(back.Password.text(), QStringLiteral("secret"));
+    }
+
+    // The printing values stand after the receiver's mail values; negative offsets are kept
+    // as dwords and read back as they were.
+    void receiverPrintValuesRoundTrip() {
+        SettingsStore store(file());
+        TSettingsRecord s;
+        LoadReceiverSettings(store, s);
+        QCOMPARE(s.CashelPrinter.text(), QString());
+        QCOMPARE(s.CashelPrintFolder.text(), QString());
+        QCOMPARE(s.CashelOffsetX, 0);
+        QCOMPARE(s.CashelOffsetY, 0);
+        s.CashelPrinter = QStringLiteral("PDF files into a folder");
+        s.CashelPrintFolder = QStringLiteral("/home/bob/Checks");
+        s.CashelOffsetX = -25;
+        s.CashelOffsetY = 7;
+        SaveReceiverSettings(store, s);
+
+        const QByteArray saved = readText(file());
+        QVERIFY2(saved.contains("\"Cashel OffsetX\"=dword:ffffffe7\n"), saved.constData());
+        QVERIFY(saved.contains("\"Cashel OffsetY\"=dword:00000007\n"));
+        QVERIFY(saved.contains("\"Cashel Printer\"=\"PDF files into a folder\"\n"));
+
+        SettingsStore again(file());
+        TSettingsRecord back;
+        LoadReceiverSettings(again, back);
+        QCOMPARE(back.CashelPrinter.text(), QStringLiteral("PDF files into a folder"));
+        QCOMPARE(back.CashelPrintFolder.text(), QStringLiteral("/home/bob/Checks"));
+        QCOMPARE(back.CashelOffsetX, -25);
+        QCOMPARE(back.CashelOffsetY, 7);
+
+        // The writer neither reads nor writes them.
+        TSettingsRecord writer;
+        bool mark = false;
+        LoadWriterSettings(again, writer, mark);
+        QCOMPARE(writer.CashelPrinter.text(), QString());
+        SaveWriterSettings(again, writer);
+        QCOMPARE(readSettingsOffsetX(file()), -25);
     }
 
     // Nothing is lost quietly: a store that cannot be written or read says so on save.

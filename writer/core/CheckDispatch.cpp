@@ -88,23 +88,21 @@ SendResult CheckDispatch::Send(TCheckFileRecord& check, TCheckFileRecord& fee,
                                const QString& signatureText, SmtpAccount& account) {
     const QByteArray signatureBmp =
         m_data.accountValue(QStringLiteral("SignatureGraphic")).toByteArray();
+    // The rows are appended as not yet sent and marked sent only once both mails have gone:
+    // a send that fails or is cut short never leaves the register claiming the check went out.
     SendResult r;
+    using Sent = TDataModule1::Sent;
     r.checkPath = WriteCheckFile(m_cipher, check, outFolder, signatureBmp);
-    r.checkRowId = m_data.AppendCheckRow(check, memo, signatureText);
+    r.checkRowId = m_data.AppendCheckRow(check, memo, signatureText, Sent::NotYet);
     BuildFeeRecord(check, fee);
     r.feePath = WriteFeeFile(m_cipher, fee, outFolder, signatureBmp);
-    r.feeRowId = m_data.AppendCheckRow(check, memo, signatureText);
-    try {
-        const auto mail = [&] { MailChecks(check, fee, r.checkPath, r.feePath, account); };
-        if (m_runMail)
-            m_runMail(mail);
-        else
-            mail();
-    } catch (...) {
-        // The register must not claim that a check went out when its mail did not.
-        m_data.MarkNotSent({r.checkRowId, r.feeRowId});
-        throw;
-    }
+    r.feeRowId = m_data.AppendCheckRow(check, memo, signatureText, Sent::NotYet);
+    const auto mail = [&] { MailChecks(check, fee, r.checkPath, r.feePath, account); };
+    if (m_runMail)
+        m_runMail(mail);
+    else
+        mail();
+    m_data.MarkSent({r.checkRowId, r.feeRowId}, true);
     return r;
 }
 

@@ -157,10 +157,11 @@ int TDataModule1::NextCheckNumber() const {
 }
 
 qint64 TDataModule1::AppendCheckRow(const TCheckFileRecord& check, const QString& memo,
-                                    const QString& signature) {
+                                    const QString& signature, Sent sent) {
+    const int sentFlag = sent == Sent::Yes ? 1 : 0;
     TableCursor& t = *m_checks;
     t.Append();
-    t.SetFieldValue(QStringLiteral("Status"), 1);
+    t.SetFieldValue(QStringLiteral("Status"), sentFlag);
     t.SetFieldValue(QStringLiteral("PayeeID"), 0);
     t.SetFieldValue(
         QStringLiteral("PayeeName"),
@@ -173,7 +174,7 @@ qint64 TDataModule1::AppendCheckRow(const TCheckFileRecord& check, const QString
     t.SetFieldValue(QStringLiteral("Memo1"), memo);
     t.SetFieldValue(QStringLiteral("GUID"), check.guidText());
     t.SetFieldValue(QStringLiteral("DateTimeSent"), DelphiTime::toDateTime(check.DateTimeSent));
-    t.SetFieldValue(QStringLiteral("TimesSent"), 1);
+    t.SetFieldValue(QStringLiteral("TimesSent"), sentFlag);
     t.SetFieldValue(QStringLiteral("Signature"), signature);
     // The date written on the check belongs to this check's row, and to no other.
     t.SetFieldValue(QStringLiteral("CheckDate"), DelphiTime::toDate(check.CheckDate));
@@ -181,14 +182,14 @@ qint64 TDataModule1::AppendCheckRow(const TCheckFileRecord& check, const QString
     return t.CurrentId();
 }
 
-void TDataModule1::MarkNotSent(const QList<qint64>& ids) {
+void TDataModule1::MarkSent(const QList<qint64>& ids, bool sent) {
     TableCursor& t = *m_checks;
     for (qint64 id : ids) {
-        if (!t.MoveToId(id))
+        if (id == 0 || !t.MoveToId(id))
             continue;
         t.Edit();
-        t.SetFieldValue(QStringLiteral("Status"), 0);
-        t.SetFieldValue(QStringLiteral("TimesSent"), 0);
+        t.SetFieldValue(QStringLiteral("Status"), sent ? 1 : 0);
+        t.SetFieldValue(QStringLiteral("TimesSent"), sent ? 1 : 0);
         t.Post();
     }
     t.Last();

@@ -81,11 +81,14 @@ public:
     // The number the editor offers for a new check: the last register number + 1, and 101 when
     // that gives 1 (an empty register, or a last number of 0).
     int NextCheckNumber() const;
-    // Appends the register row of a check and returns its id.
+    // Appends the register row of a check and returns its id. A send appends its rows as not
+    // yet sent and marks them sent once both mails have gone, so that a send cut short (a failed
+    // mail, a crash, a power cut) never leaves a row claiming the check went out.
+    enum class Sent { Yes, NotYet };
     qint64 AppendCheckRow(const TCheckFileRecord& check, const QString& memo,
-                          const QString& signature);
-    // A send whose mail failed must not leave its rows claiming it went out.
-    void MarkNotSent(const QList<qint64>& ids);
+                          const QString& signature, Sent sent = Sent::Yes);
+    // Status and TimesSent of these rows: 1 when sent, 0 when not.
+    void MarkSent(const QList<qint64>& ids, bool sent);
     // Removes the last register row (the editor's hidden "Delete").
     void DeleteLastCheckRow();
     // Every register row in the order it was appended.

@@ -25,33 +25,13 @@ SmtpAccount SmtpAccountFromSettings(const TSettingsRecord& settings) {
     SmtpAccount a;
     a.host = settings.SMTP;
     a.port = settings.SMTPPort;
-    a.security = SmtpSecurityFromText(settings.SMTPSecurity);
+    // An unknown stored mode is an error, never a quiet fall-back to a plain connection.
+    a.security = MailSecurityText::parse(settings.SMTPSecurity);
     a.userId = settings.UserID;
     a.password = settings.Password;
     a.emailAddress = settings.EmailAddress;
     a.authenticate = settings.Authenticate;
     return a;
-}
-
-SmtpAccount::Security SmtpSecurityFromText(const QString& text) {
-    const QString t = text.trimmed().toLower();
-    if (t == QLatin1String("starttls"))
-        return SmtpAccount::Security::StartTls;
-    if (t == QLatin1String("tls"))
-        return SmtpAccount::Security::Tls;
-    return SmtpAccount::Security::None;
-}
-
-QString SmtpSecurityText(SmtpAccount::Security security) {
-    switch (security) {
-    case SmtpAccount::Security::StartTls:
-        return QStringLiteral("starttls");
-    case SmtpAccount::Security::Tls:
-        return QStringLiteral("tls");
-    case SmtpAccount::Security::None:
-        break;
-    }
-    return QStringLiteral("none");
 }
 
 std::optional<CheckProblem> ValidateCheck(const TCheckFileRecord& check) {

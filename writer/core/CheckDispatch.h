@@ -4,6 +4,7 @@
 #include "TDataModule1.h"
 #include "core/Error.h"
 #include "crypto/CheckCipher.h"
+#include "mail/MailSecurity.h"
 #include "record/CheckFileRecord.h"
 #include "settings/SettingsRecord.h"
 
@@ -13,11 +14,9 @@
 
 // The mail account a send goes out through, as the settings hold it.
 struct SmtpAccount {
-    enum class Security { None, StartTls, Tls };
-
     QString host;
     int port = 25;
-    Security security = Security::None;
+    MailSecurity security = MailSecurity::None;
     QString userId;
     QString password;
     QString emailAddress;
@@ -27,10 +26,6 @@ struct SmtpAccount {
 
 // The writer's mail settings as a send uses them.
 SmtpAccount SmtpAccountFromSettings(const TSettingsRecord& settings);
-
-// "none", "starttls", "tls" as stored in the settings; anything else reads as none.
-SmtpAccount::Security SmtpSecurityFromText(const QString& text);
-QString SmtpSecurityText(SmtpAccount::Security security);
 
 // One SMTP connection over which the messages of a send leave, in order.
 class MailTransport {

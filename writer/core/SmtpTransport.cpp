@@ -7,18 +7,6 @@ QList<QSslCertificate>& extraRoots() {
     static QList<QSslCertificate> roots;
     return roots;
 }
-
-MailSecurity toMailSecurity(SmtpAccount::Security s) {
-    switch (s) {
-    case SmtpAccount::Security::StartTls:
-        return MailSecurity::StartTls;
-    case SmtpAccount::Security::Tls:
-        return MailSecurity::Tls;
-    case SmtpAccount::Security::None:
-        break;
-    }
-    return MailSecurity::None;
-}
 } // namespace
 
 void SmtpTransport::setExtraCaCertificates(const QList<QSslCertificate>& certificates) {
@@ -29,7 +17,7 @@ void SmtpTransport::connectTo(const SmtpAccount& account) {
     m_client.setHost(account.host);
     m_client.setPort(
         static_cast<quint16>(account.port > 0 && account.port <= 65535 ? account.port : 25));
-    m_client.setSecurity(toMailSecurity(account.security));
+    m_client.setSecurity(account.security);
     m_client.setAuthType(account.authenticate ? atLogin : atNone);
     m_client.setUserName(account.userId);
     m_client.setPassword(account.password);

@@ -4,6 +4,8 @@
 #include "Command.h"
 #include "TfrmAccountEdit.h"
 #include "TfrmMain.h"
+#include "core/Error.h"
+#include "mail/MailSecurity.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -76,9 +78,11 @@ TfrmSettings::TfrmSettings(TfrmMain& main, TfrmAccountEdit& accountEdit)
     edtSMTPPort = portField(this, "edtSMTPPort", 25);
     cmbSMTPSecurity = new QComboBox(this);
     cmbSMTPSecurity->setObjectName(QStringLiteral("cmbSMTPSecurity"));
-    cmbSMTPSecurity->addItem(QStringLiteral("None"), QStringLiteral("none"));
-    cmbSMTPSecurity->addItem(QStringLiteral("STARTTLS"), QStringLiteral("starttls"));
-    cmbSMTPSecurity->addItem(QStringLiteral("SSL/TLS"), QStringLiteral("tls"));
+    cmbSMTPSecurity->addItem(QStringLiteral("None"), MailSecurityText::toText(MailSecurity::None));
+    cmbSMTPSecurity->addItem(QStringLiteral("STARTTLS"),
+                             MailSecurityText::toText(MailSecurity::StartTls));
+    cmbSMTPSecurity->addItem(QStringLiteral("SSL/TLS"),
+                             MailSecurityText::toText(MailSecurity::Tls));
     cmbSMTPSecurity->setToolTip(QStringLiteral(
         "How the connection to the outgoing mail server is protected.\nMost providers today "
         "want STARTTLS on port 587 or SSL/TLS on port 465."));
@@ -162,8 +166,13 @@ void TfrmSettings::FormShow() {
     edtEmailAddress->setText(s.EmailAddress);
     edtSMTPPort->setValue(s.SMTPPort);
     edtPOP3Port->setValue(s.POP3Port);
-    const int security =
-        cmbSMTPSecurity->findData(SmtpSecurityText(SmtpSecurityFromText(s.SMTPSecurity)));
+    // A stored mode that is not one of the three shows as the first choice until saved.
+    int security = -1;
+    try {
+        security = cmbSMTPSecurity->findData(
+            MailSecurityText::toText(MailSecurityText::parse(s.SMTPSecurity)));
+    } catch (const Error&) {
+    }
     cmbSMTPSecurity->setCurrentIndex(security < 0 ? 0 : security);
     chkAuthenticate->setChecked(s.Authenticate);
 }

@@ -25,7 +25,8 @@ private slots:
         QTest::newRow("two bytes short") << bytes.left(4998).toBase64();
         QTest::newRow("no padding") << QByteArray("SGk");
         QTest::newRow("padding inside") << QByteArray("SGk=SGk=\r\nQQ==");
-        QTest::newRow("stray characters") << QByteArray("SG*Vs\tbG8 sI-Hd_vc\xff mxk\0IQ", 28);
+        static constexpr char stray[] = "SG*Vs\tbG8 sI-Hd_vc\xff mxk\0IQ";
+        QTest::newRow("stray characters") << QByteArray(stray, sizeof stray - 1);
         QTest::newRow("a lone letter") << QByteArray("Q");
         QTest::newRow("only breaks") << QByteArray("\r\n\r\n");
     }

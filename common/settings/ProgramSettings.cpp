@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/ServiceConfig.h"
+#include "core/Text.h"
 #include "core/Version.h"
 #include "crypto/SettingsCipher.h"
 #include "mail/MailSecurity.h"
@@ -14,17 +15,6 @@ QString programFolder() {
     if (!QCoreApplication::instance())
         return {};
     return QCoreApplication::applicationDirPath() + QLatin1Char('/');
-}
-
-// Blanks and control characters (codes 0 to 32) off both ends.
-QString trimmed(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 32)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 void readSoundsAndOptions(QSettings& key, TSettingsRecord& s) {
@@ -114,11 +104,11 @@ void ImportInternetAccount(const SettingsStore& store, TSettingsRecord& s,
     const std::unique_ptr<QSettings> key = store.openInternetAccountKey();
     if (!key)
         return;
-    if (trimmed(s.POP3).isEmpty())
+    if (Text::trimmedControls(s.POP3).isEmpty())
         s.POP3 = RegReadString(*key, QStringLiteral("POP3 Server"), QString());
-    if (trimmed(s.SMTP).isEmpty())
+    if (Text::trimmedControls(s.SMTP).isEmpty())
         s.SMTP = RegReadString(*key, QStringLiteral("SMTP Server"), QString());
-    if (trimmed(s.UserID).isEmpty())
+    if (Text::trimmedControls(s.UserID).isEmpty())
         s.UserID = RegReadString(*key, QStringLiteral("POP3 User Name"), QString());
     s.EmailAddress = RegReadString(*key, QStringLiteral("SMTP Email Address"), QString());
     if (WriterMailSettingsIncomplete(s))

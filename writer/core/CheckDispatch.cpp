@@ -1,6 +1,7 @@
 #include "CheckDispatch.h"
 
 #include "core/ServiceConfig.h"
+#include "core/Text.h"
 #include "record/CheckFile.h"
 #include "record/CheckRecordBuild.h"
 
@@ -8,18 +9,6 @@
 #include <QThread>
 #include <exception>
 #include <memory>
-
-namespace {
-QString trimmedControls(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 32)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin);
-}
-} // namespace
 
 SmtpAccount SmtpAccountFromSettings(const TSettingsRecord& settings) {
     SmtpAccount a;
@@ -43,7 +32,7 @@ std::optional<CheckProblem> ValidateCheck(const TCheckFileRecord& check) {
         return CheckProblem{CheckProblem::Field::Email,
                             QStringLiteral("The email address appears invalid. \r\nPlease enter "
                                            "a valid email address")};
-    const QString payee = trimmedControls(check.Name.text());
+    const QString payee = Text::trimmedControls(check.Name.text());
     if (payee.isEmpty() || payee.startsWith(QLatin1String("XXX")))
         return CheckProblem{CheckProblem::Field::Payee,
                             QStringLiteral("The Payee Name is invalid\r\nPlease enter a valid "

@@ -1,17 +1,9 @@
 #include "TDataModule1.h"
 
 #include "core/Error.h"
+#include "core/Text.h"
 
 namespace {
-QString trimmedControls(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 32)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 bool isDisplayCopy(const QString& field) {
     return field == QLatin1String("PayerMemo") || field == QLatin1String("BankMemo");
@@ -231,9 +223,9 @@ QList<TDataModule1::CheckRow> TDataModule1::checkRows() const {
 }
 
 QString JoinPayeeName(const QString& name, const QString& first, const QString& middle) {
-    const QString n = trimmedControls(name);
-    const QString f = trimmedControls(first);
-    const QString m = trimmedControls(middle);
+    const QString n = Text::trimmedControls(name);
+    const QString f = Text::trimmedControls(first);
+    const QString m = Text::trimmedControls(middle);
     if (f.isEmpty())
         return n;
     if (m.isEmpty())

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace Text {
+// Removes blanks and control characters (codes 0 to 32) at both ends, as the programs trim
+// names, hosts and addresses.
+inline QString trimmedControls(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 32)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 32)
+        --end;
+    return text.mid(begin, end - begin);
+}
+} // namespace Text

@@ -69,3 +69,19 @@ void SkinnedWindow::mouseReleaseEvent(QMouseEvent* event) {
     m_dragging = false;
     QWidget::mouseReleaseEvent(event);
 }
+
+QPixmap CloseButtonPicture(int size) {
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size;
+    p.setBrush(QColor(170, 35, 35));
+    p.setPen(QPen(QColor(90, 15, 15), 1));
+    p.drawEllipse(QRectF(0.5, 0.5, s - 1, s - 1));
+    p.setPen(QPen(Qt::white, s / 9));
+    const qreal a = s * 0.31, b = s * 0.69;
+    p.drawLine(QPointF(a, a), QPointF(b, b));
+    p.drawLine(QPointF(b, a), QPointF(a, b));
+    return pm;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QPoint>
 #include <QWidget>
 
@@ -23,3 +24,6 @@ private:
     QPoint m_dragOffset;
     bool m_dragging = false;
 };
+
+// The round red close picture of the programs' frames, `size` pixels square.
+QPixmap CloseButtonPicture(int size);

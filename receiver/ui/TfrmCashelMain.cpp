@@ -6,6 +6,7 @@
 #include "Labels.h"
 #include "PrintRun.h"
 #include "ScreenParts.h"
+#include "SkinnedWindow.h"
 #include "TfrmCashelSettings.h"
 #include "TfrmPrintSettings.h"
 #include "TfrmUpgrade.h"
@@ -79,20 +80,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, int 
     b->setObjectName(QLatin1String(name));
     b->setGeometry(left, top, width, height);
     return b;
-}
-
-QPixmap closePicture() {
-    QPixmap pm(17, 17);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(170, 40, 40));
-    p.setPen(QPen(QColor(90, 20, 20), 1));
-    p.drawEllipse(QRectF(0.5, 0.5, 16, 16));
-    p.setPen(QPen(Qt::white, 2));
-    p.drawLine(QPointF(5, 5), QPointF(12, 12));
-    p.drawLine(QPointF(12, 5), QPointF(5, 12));
-    return pm;
 }
 
 // The hourglass for as long as a command runs, however it ends.
@@ -182,7 +169,7 @@ void TfrmCashelMain::buildWindow() {
     place(web, "lblWeb", 600, 20);
 
     auto* imgClose = new ClickLabel(QString(), this);
-    imgClose->setPixmap(closePicture());
+    imgClose->setPixmap(CloseButtonPicture(17));
     imgClose->setToolTip(QStringLiteral("Close Cashel"));
     imgClose->setObjectName(QStringLiteral("imgClose"));
     imgClose->setGeometry(742, 14, 17, 17);

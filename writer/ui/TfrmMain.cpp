@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "FaceWidgets.h"
 #include "Labels.h"
+#include "SkinnedWindow.h"
 #include "TDataModule1.h"
 #include "TfrmAccountEdit.h"
 #include "TfrmSendStatus.h"
@@ -61,20 +62,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, cons
     if (!hint.isEmpty())
         b->setToolTip(hint);
     return b;
-}
-
-QPixmap closePicture() {
-    QPixmap pm(22, 22);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(170, 30, 30));
-    p.setPen(QPen(QColor(90, 10, 10), 1));
-    p.drawEllipse(QRectF(1, 1, 20, 20));
-    p.setPen(QPen(Qt::white, 2.5));
-    p.drawLine(QPointF(7, 7), QPointF(15, 15));
-    p.drawLine(QPointF(15, 7), QPointF(7, 15));
-    return pm;
 }
 
 QPixmap underlinePicture() {
@@ -164,7 +151,7 @@ void TfrmMain::buildChrome() {
 
     auto* close = new ClickLabel(QString(), this);
     close->setObjectName(QStringLiteral("imgClose"));
-    close->setPixmap(closePicture());
+    close->setPixmap(CloseButtonPicture(22));
     close->setToolTip(QStringLiteral("Close Drafton"));
     close->setGeometry(733, 16, 22, 22);
     connect(close, &ClickLabel::clicked, this, &QWidget::close);

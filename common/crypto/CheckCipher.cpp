@@ -20,15 +20,15 @@ QByteArray CheckCipher::ecb(const QByteArray& key, const QByteArray& data, bool 
     return OpenSsl::crypt(cipher.get(), key, {}, data, encrypt);
 }
 
-QByteArray CheckCipher::encrypt(const QByteArray& keyText, const QByteArray& plain) const {
-    return run(keyText, plain, true);
+QByteArray CheckCipher::encrypt(const QByteArray& keyText, QByteArray plain) const {
+    return run(keyText, std::move(plain), true);
 }
 
-QByteArray CheckCipher::decrypt(const QByteArray& keyText, const QByteArray& cipherText) const {
-    return run(keyText, cipherText, false);
+QByteArray CheckCipher::decrypt(const QByteArray& keyText, QByteArray cipherText) const {
+    return run(keyText, std::move(cipherText), false);
 }
 
-QByteArray CheckCipher::run(const QByteArray& keyText, const QByteArray& data, bool encrypt) const {
+QByteArray CheckCipher::run(const QByteArray& keyText, QByteArray data, bool encrypt) const {
     if (!isCreated())
         throw Error(QStringLiteral("Cipher hasn't been created!"));
     if (data.size() % kBlock != 0)
@@ -57,17 +57,18 @@ QByteArray CheckCipher::run(const QByteArray& keyText, const QByteArray& data, b
     if (EVP_CipherInit_ex2(ctx.get(), nullptr, nullptr, iv, encrypt ? 1 : 0, nullptr) != 1)
         fail();
 
-    QByteArray out(data.size(), Qt::Uninitialized);
+    // CBC in place: each block is read before its output is written.
     int outLen = 0;
-    if (!data.isEmpty() &&
-        (EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &outLen,
-                          reinterpret_cast<const unsigned char*>(data.constData()),
-                          static_cast<int>(data.size())) != 1 ||
-         outLen != data.size()))
-        fail();
+    if (!data.isEmpty()) {
+        auto* bytes = reinterpret_cast<unsigned char*>(data.data());
+        if (EVP_CipherUpdate(ctx.get(), bytes, &outLen, bytes, static_cast<int>(data.size())) !=
+                1 ||
+            outLen != data.size())
+            fail();
+    }
 
     // Wipe: nothing of the key survives the call.
     OPENSSL_cleanse(iv, sizeof iv);
     OPENSSL_cleanse(key.data(), static_cast<size_t>(key.size()));
-    return out;
+    return data;
 }

@@ -14,14 +14,15 @@ public:
     bool isCreated() const { return m_cbc != nullptr; }
 
     // Data must be a whole number of 8-byte blocks.
-    QByteArray encrypt(const QByteArray& keyText, const QByteArray& plain) const;
-    QByteArray decrypt(const QByteArray& keyText, const QByteArray& cipherText) const;
+    // Works in place on the given buffer: pass a temporary (or std::move) to avoid a copy.
+    QByteArray encrypt(const QByteArray& keyText, QByteArray plain) const;
+    QByteArray decrypt(const QByteArray& keyText, QByteArray cipherText) const;
 
     // Plain Blowfish ECB under a raw key of any length (for known-answer checks).
     static QByteArray ecb(const QByteArray& key, const QByteArray& data, bool encrypt);
 
 private:
-    QByteArray run(const QByteArray& keyText, const QByteArray& data, bool encrypt) const;
+    QByteArray run(const QByteArray& keyText, QByteArray data, bool encrypt) const;
 
     OpenSsl::Cipher m_cbc;
 };

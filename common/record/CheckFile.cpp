@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <charconv>
+#include <cstring>
 
 namespace KeyText {
 QByteArray format(double days, const QByteArray& address, QChar decimalSeparator) {
@@ -105,9 +106,12 @@ QString FeeFileName(const QString& outFolder, const TCheckFileRecord& fee) {
 QByteArray EncryptCheckRecord(const CheckCipher& cipher, const TCheckFileRecord& record) {
     if (!cipher.isCreated())
         throw Error(QStringLiteral("Cipher hasn't been created!"));
-    auto copy = std::make_unique<TCheckFileRecord>(record);
-    copy->Key.setBytes(KeyText::stripped(copy->Key.bytes()));
-    return cipher.encrypt(KeyText::lowerAZ(copy->Key.bytes()), copy->toBytes());
+    // The image carries Key stripped; the caller's record stays as it is.
+    QByteArray image = record.toBytes();
+    ShortString<100> key = record.Key;
+    key.setBytes(KeyText::stripped(record.Key.bytes()));
+    std::memcpy(image.data() + offsetof(TCheckFileRecord, Key), &key, sizeof key);
+    return cipher.encrypt(KeyText::lowerAZ(key.bytes()), std::move(image));
 }
 
 TCheckFileRecord DecryptCheckRecord(const CheckCipher& cipher, const QString& path,

@@ -182,9 +182,10 @@ QByteArray base64Lines(QByteArrayView content) {
     return out;
 }
 
-QByteArray quotedPrintableEncode(QByteArrayView text) {
-    QByteArray out;
-    out.reserve(text.size() + text.size() / 8 + 16);
+// Calls f(line, hasBreak) for each line of a text ending in CR LF or LF (the break not included);
+// a last line without a break is given with hasBreak false.
+template <typename F>
+void forEachLine(QByteArrayView text, F&& f) {
     qsizetype start = 0;
     while (start < text.size()) {
         qsizetype nl = text.indexOf('\n', start);
@@ -194,11 +195,19 @@ QByteArray quotedPrintableEncode(QByteArrayView text) {
         qsizetype end = nl;
         if (hasBreak && end > start && text[end - 1] == '\r')
             --end;
-        qpLine(out, text.sliced(start, end - start));
-        if (hasBreak)
-            out.append("\r\n");
+        f(text.sliced(start, end - start), hasBreak);
         start = nl + 1;
     }
+}
+
+QByteArray quotedPrintableEncode(QByteArrayView text) {
+    QByteArray out;
+    out.reserve(text.size() + text.size() / 8 + 16);
+    forEachLine(text, [&out](QByteArrayView line, bool hasBreak) {
+        qpLine(out, line);
+        if (hasBreak)
+            out.append("\r\n");
+    });
     return out;
 }
 
@@ -250,27 +259,20 @@ QByteArray base64Decode(QByteArrayView text) {
 QByteArray quotedPrintableDecode(QByteArrayView text) {
     QByteArray out;
     out.reserve(text.size());
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype nl = text.indexOf('\n', start);
-        const bool hasBreak = nl >= 0;
-        if (!hasBreak)
-            nl = text.size();
-        qsizetype end = nl;
-        if (hasBreak && end > start && text[end - 1] == '\r')
-            --end;
+    forEachLine(text, [&out](QByteArrayView line, bool hasBreak) {
         // Blanks at the end of an encoded line were added in transport.
-        while (end > start && isBlank(text[end - 1]))
+        qsizetype end = line.size();
+        while (end > 0 && isBlank(line[end - 1]))
             --end;
         bool soft = false;
-        for (qsizetype i = start; i < end; ++i) {
-            const char c = text[i];
+        for (qsizetype i = 0; i < end; ++i) {
+            const char c = line[i];
             if (c != '=') {
                 out.append(c);
             } else if (i + 1 == end) {
                 soft = true;
-            } else if (i + 2 < end && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-                out.append(char(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
+            } else if (i + 2 < end && hexValue(line[i + 1]) >= 0 && hexValue(line[i + 2]) >= 0) {
+                out.append(char(hexValue(line[i + 1]) * 16 + hexValue(line[i + 2])));
                 i += 2;
             } else {
                 out.append(c);
@@ -278,8 +280,7 @@ QByteArray quotedPrintableDecode(QByteArrayView text) {
         }
         if (hasBreak && !soft)
             out.append("\r\n");
-        start = nl + 1;
-    }
+    });
     return out;
 }
 

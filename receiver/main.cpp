@@ -1,5 +1,7 @@
+#include "CashelInstance.h"
 #include "Dialogs.h"
 #include "TfrmCashelMain.h"
+#include "core/DataFolder.h"
 #include "core/Error.h"
 
 #include <QApplication>
@@ -47,14 +49,22 @@ int main(int argc, char* argv[]) {
     quitOnTerminationSignals();
 
     const QStringList args = QApplication::arguments();
+    const QString argument = args.size() > 1 ? args.at(1) : QString();
+    std::unique_ptr<CashelInstance> instance;
     std::unique_ptr<TfrmCashelMain> main;
     try {
-        main = std::make_unique<TfrmCashelMain>(args.size() > 1 ? args.at(1) : QString());
+        // A Cashel already running for this data folder takes the file; this one ends.
+        instance = std::make_unique<CashelInstance>(DataFolder::root());
+        if (instance->handOverOrListen(argument))
+            return 0;
+        main = std::make_unique<TfrmCashelMain>(argument);
     } catch (const Error& e) {
         // Without its table the program cannot work.
         Dialogs::error(nullptr, e.message());
         return 1;
     }
+    QObject::connect(instance.get(), &CashelInstance::fileHandedOver, main.get(),
+                     &TfrmCashelMain::takeHandedOver);
     // Shown from within the event loop, so that intake and the notices at start run inside it.
     QTimer::singleShot(0, main.get(), [&main] { main->show(); });
     return QApplication::exec();

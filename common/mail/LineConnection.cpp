@@ -12,7 +12,10 @@ QString secondsText(int ms) {
 }
 } // namespace
 
-LineConnection::LineConnection(const QString& protocol) : m_protocol(protocol) {}
+LineConnection::LineConnection(const QString& protocol) : m_protocol(protocol) {
+    m_reader.setTimeout(m_timeoutMs);
+    m_reader.setSource([this](int msLeft) { return waitForData(msLeft); });
+}
 
 LineConnection::~LineConnection() {
     close();
@@ -45,8 +48,10 @@ void LineConnection::open(const QString& host, quint16 port, bool implicitTls,
     close();
     m_host = host;
     m_port = port;
-    m_buffer.clear();
-    m_pos = m_scan = 0;
+    m_reader.clear();
+    m_reader.setPeerName(serverName());
+    // The greeting has the same deadline as any reply.
+    m_reader.beginReply();
     const int timeoutMs = connectTimeoutMs > 0 ? connectTimeoutMs : m_timeoutMs;
 
     m_socket = std::make_unique<QSslSocket>();
@@ -74,7 +79,7 @@ void LineConnection::startTls() {
     if (!QSslSocket::supportsSsl())
         throw Error(QStringLiteral("TLS is not available on this computer."));
     // Anything the server sent before the handshake would be a plain-text injection.
-    if (m_pos < m_buffer.size() || s.bytesAvailable() > 0)
+    if (m_reader.hasBuffered() || s.bytesAvailable() > 0)
         throw Error(QStringLiteral("The %1 sent data before the TLS handshake.").arg(serverName()));
     s.startClientEncryption();
     if (!s.waitForEncrypted(m_timeoutMs))
@@ -86,8 +91,7 @@ void LineConnection::close() noexcept {
         return;
     m_socket->abort();
     m_socket.reset();
-    m_buffer.clear();
-    m_pos = m_scan = 0;
+    m_reader.clear();
 }
 
 void LineConnection::closeAfter(const QByteArray& lastLine) noexcept {
@@ -145,85 +149,42 @@ void LineConnection::write(const QByteArray& data) {
     }
 }
 
-void LineConnection::waitForData() {
+QByteArray LineConnection::waitForData(int msLeft) {
     QSslSocket& s = socket();
-    const QDeadlineTimer deadline(m_timeoutMs);
+    const QDeadlineTimer deadline(msLeft);
     while (s.bytesAvailable() == 0) {
         if (s.state() != QAbstractSocket::ConnectedState)
             failSocket(QStringLiteral("reading"));
-        const int left = int(deadline.remainingTime());
+        const qint64 left = deadline.remainingTime();
+        const int wait = left < 0 ? -1 : int(qMin<qint64>(left, 1 << 30));
         // A TLS record may arrive without plain data (a session ticket): keep waiting.
-        if (left <= 0 || !s.waitForReadyRead(left)) {
+        if (left == 0 || !s.waitForReadyRead(wait)) {
             if (s.bytesAvailable() > 0)
                 break;
-            if (left <= 0 || s.error() == QAbstractSocket::SocketTimeoutError) {
-                const QString text = QStringLiteral("The %1 did not answer within %2 seconds.")
-                                         .arg(serverName(), secondsText(m_timeoutMs));
-                close();
-                throw Error(text);
-            }
+            if (left == 0 || s.error() == QAbstractSocket::SocketTimeoutError)
+                return {}; // the reader says the deadline passed
             failSocket(QStringLiteral("reading"));
         }
     }
-    // Drop the consumed front now and then, so the buffer stays linear in the data read.
-    if (m_pos > 0 && m_pos >= m_buffer.size() / 2) {
-        m_buffer.remove(0, m_pos);
-        m_scan -= m_pos;
-        m_pos = 0;
+    return s.readAll();
+}
+
+template <typename Read>
+auto LineConnection::guarded(Read&& read) -> decltype(read()) {
+    socket();
+    try {
+        return read();
+    } catch (...) {
+        // Whatever is still on its way would be taken for the next reply.
+        close();
+        throw;
     }
-    m_buffer.append(s.readAll());
 }
 
 QByteArray LineConnection::readLine() {
-    for (;;) {
-        const qsizetype end = m_buffer.indexOf('\n', m_scan);
-        if (end >= 0) {
-            qsizetype length = end - m_pos;
-            if (length > 0 && m_buffer.at(end - 1) == '\r')
-                --length;
-            QByteArray line = m_buffer.mid(m_pos, length);
-            m_pos = m_scan = end + 1;
-            return line;
-        }
-        m_scan = m_buffer.size();
-        if (m_buffer.size() - m_pos > kMaxLineLength) {
-            const QString text = QStringLiteral("The %1 sent a line longer than %2 bytes.")
-                                     .arg(serverName())
-                                     .arg(kMaxLineLength);
-            close();
-            throw Error(text);
-        }
-        waitForData();
-    }
+    return guarded([this] { return m_reader.readLine(); });
 }
 
-void LineConnection::readDotTerminated(QByteArray& text) {
-    for (;;) {
-        const qsizetype end = m_buffer.indexOf('\n', m_scan);
-        if (end < 0) {
-            m_scan = m_buffer.size();
-            if (m_buffer.size() - m_pos > kMaxLineLength) {
-                const QString message = QStringLiteral("The %1 sent a line longer than %2 bytes.")
-                                            .arg(serverName())
-                                            .arg(kMaxLineLength);
-                close();
-                throw Error(message);
-            }
-            waitForData();
-            continue;
-        }
-        qsizetype length = end - m_pos;
-        if (length > 0 && m_buffer.at(end - 1) == '\r')
-            --length;
-        const char* line = m_buffer.constData() + m_pos;
-        m_pos = m_scan = end + 1;
-        if (length > 0 && line[0] == '.') {
-            if (length == 1)
-                return;
-            ++line;
-            --length;
-        }
-        text.append(line, length);
-        text.append("\r\n", 2);
-    }
+bool LineConnection::readDotTerminated(QByteArray& text, bool skipTooLarge) {
+    return guarded([&] { return m_reader.readDotTerminated(text, skipTooLarge); });
 }

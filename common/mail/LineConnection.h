@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mail/LineReader.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSslCertificate>
@@ -8,14 +10,14 @@
 
 class QSslSocket;
 
-// A blocking, line-oriented TCP or TLS connection to a mail server. Every wait is bounded by the
-// read time-out, so it runs on any thread without an event loop. Failures are errors that name
-// the server ("SMTP server 127.0.0.1:25").
+// A blocking, line-oriented TCP or TLS connection to a mail server. Every reply is bounded in
+// time (the read time-out is a deadline for the whole reply) and in size (LineReader's caps), so
+// it runs on any thread without an event loop. Failures are errors that name the server
+// ("SMTP server 127.0.0.1:25"); a failed read closes the connection.
 class LineConnection {
 public:
     static constexpr int kDefaultTimeoutMs = 60000;
-    // Longer lines are refused rather than buffered without end.
-    static constexpr qsizetype kMaxLineLength = 16 * 1024 * 1024;
+    static constexpr qsizetype kMaxLineLength = LineReader::kMaxLineLength;
 
     explicit LineConnection(const QString& protocol);
     ~LineConnection();
@@ -23,7 +25,10 @@ public:
     LineConnection& operator=(const LineConnection&) = delete;
 
     // Values of 0 or less mean the default: a silent server must never hold the caller forever.
-    void setTimeout(int ms) { m_timeoutMs = ms > 0 ? ms : kDefaultTimeoutMs; }
+    void setTimeout(int ms) {
+        m_timeoutMs = ms > 0 ? ms : kDefaultTimeoutMs;
+        m_reader.setTimeout(m_timeoutMs);
+    }
     int timeout() const { return m_timeoutMs; }
     // Extra trusted roots on top of the system's store (a private CA, the tests' CA).
     void setCaCertificates(const QList<QSslCertificate>& certificates) {
@@ -44,18 +49,24 @@ public:
     // Writes the data and waits until the socket has taken it.
     void write(const QByteArray& data);
     void writeLine(const QByteArray& line) { write(line + "\r\n"); }
+    // Starts the next reply: its deadline (the time-out from now) and its size cap.
+    void beginReply(qsizetype cap = LineReader::kMaxListingBytes) { m_reader.beginReply(cap); }
     // The next line without its CR LF (a bare LF ends a line too).
     QByteArray readLine();
     // Lines up to one of a single "." (not included), a leading doubled dot undone, each
-    // appended to `text` with CR LF: a POP3 multi-line reply in one pass over the buffer.
-    void readDotTerminated(QByteArray& text);
+    // appended to `text` with CR LF: a POP3 multi-line reply in one pass over the buffer. With
+    // `skipTooLarge`, a reply over its cap is read to its end and dropped (false); otherwise
+    // that is an error.
+    bool readDotTerminated(QByteArray& text, bool skipTooLarge = false);
 
     // "SMTP server host:port", used in every error text.
     QString serverName() const;
     QString address() const;
 
 private:
-    void waitForData();
+    QByteArray waitForData(int msLeft);
+    template <typename Read>
+    auto guarded(Read&& read) -> decltype(read());
     [[noreturn]] void failSocket(const QString& during);
     QSslSocket& socket();
 
@@ -65,7 +76,5 @@ private:
     int m_timeoutMs = kDefaultTimeoutMs;
     QList<QSslCertificate> m_caCertificates;
     std::unique_ptr<QSslSocket> m_socket;
-    QByteArray m_buffer;
-    qsizetype m_pos = 0;  // start of the unread data in m_buffer
-    qsizetype m_scan = 0; // where the search for the next line end goes on
+    LineReader m_reader;
 };

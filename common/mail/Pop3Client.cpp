@@ -4,6 +4,7 @@
 #include "mail/MimeReader.h"
 #include "mail/ReplyParser.h"
 
+#include <QSet>
 #include <openssl/evp.h>
 
 namespace {
@@ -24,13 +25,14 @@ void checkArgument(const QString& text, const QString& what) {
 
 Pop3Client::Pop3Client() = default;
 
-bool Pop3Client::ReadStatus() {
+bool Pop3Client::ReadStatus(qsizetype cap) {
+    m_connection.beginReply(cap);
     return ReplyParser::pop3Status(m_connection.readLine(), m_lastReply);
 }
 
-bool Pop3Client::SendCmd(const QByteArray& command, bool expectOk) {
+bool Pop3Client::SendCmd(const QByteArray& command, bool expectOk, qsizetype cap) {
     m_connection.writeLine(command);
-    const bool ok = ReadStatus();
+    const bool ok = ReadStatus(cap);
     if (!ok && expectOk)
         throw ProtocolError(m_lastReply, m_connection.address());
     return ok;
@@ -91,9 +93,30 @@ int Pop3Client::CheckMessages() {
     return count;
 }
 
+bool Pop3Client::List(QList<Listed>& messages) {
+    messages.clear();
+    if (!SendCmd("LIST", false))
+        return false;
+    QList<Listed> read;
+    QSet<int> seen;
+    readListing([&](const QByteArray& line) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        bool numberOk = false;
+        bool sizeOk = false;
+        const int number = words.value(0).toInt(&numberOk);
+        const qint64 size = words.value(1).toLongLong(&sizeOk);
+        if (numberOk && number > 0 && !seen.contains(number)) {
+            seen.insert(number);
+            read.append({number, sizeOk && size >= 0 ? size : 0});
+        }
+    });
+    messages = std::move(read);
+    return true;
+}
+
 bool Pop3Client::Retrieve(int number, QByteArray& message) {
     message.clear();
-    if (!SendCmd("RETR " + QByteArray::number(number), false))
+    if (!SendCmd("RETR " + QByteArray::number(number), false, LineReader::kMaxMessageBytes))
         return false;
     // Filled aside: a connection lost halfway leaves the caller no half message.
     QByteArray text;
@@ -107,7 +130,7 @@ bool Pop3Client::Retrieve(int number, QByteArray& message) {
 
 bool Pop3Client::RetrieveRaw(int number, QList<QByteArray>& lines) {
     lines.clear();
-    if (!SendCmd("RETR " + QByteArray::number(number), false))
+    if (!SendCmd("RETR " + QByteArray::number(number), false, LineReader::kMaxMessageBytes))
         return false;
     QList<QByteArray> read;
     readListing([&read](const QByteArray& line) { read.append(line); });
@@ -157,11 +180,14 @@ bool Pop3Client::Capabilities(QStringList& capabilities) {
 }
 
 void Pop3Client::Listings(const QByteArray& verb, const QList<int>& numbers,
-                          const QByteArray& suffix, bool expectOk, const ListingHandler& handler) {
+                          const QByteArray& suffix, bool expectOk, const ListingHandler& handler,
+                          const TooLargeHandler& tooLarge) {
     // Commands are a few bytes each: a batch this size fits any socket buffer, so neither side
     // can block writing while the other waits.
     constexpr qsizetype kWindow = 64;
     const qsizetype ahead = m_pipelining ? kWindow : 1;
+    const qsizetype cap =
+        verb == "RETR" ? LineReader::kMaxMessageBytes : LineReader::kMaxListingBytes;
     qsizetype sent = 0;
     qsizetype read = 0;
     try {
@@ -173,12 +199,14 @@ void Pop3Client::Listings(const QByteArray& verb, const QList<int>& numbers,
                 m_connection.write(batch);
             }
             const int number = numbers[read++];
-            const bool ok = ReadStatus();
+            const bool ok = ReadStatus(cap);
             if (!ok && expectOk)
                 throw ProtocolError(m_lastReply, m_connection.address());
             QByteArray text;
-            if (ok)
-                m_connection.readDotTerminated(text);
+            if (ok && !m_connection.readDotTerminated(text, bool(tooLarge))) {
+                tooLarge(number);
+                continue;
+            }
             handler(number, ok, std::move(text));
         }
     } catch (...) {

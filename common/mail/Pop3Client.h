@@ -41,8 +41,15 @@ public:
     // Opens the connection, reads the "+OK" greeting, upgrades with STLS when asked, and logs in
     // (USER/PASS, or APOP). Any failure closes the connection.
     void Connect(int timeoutMs = 0);
-    // STAT: the number of messages in the mailbox.
+    // STAT: the number of messages in the mailbox, as the server claims it.
     int CheckMessages();
+    // LIST: the number and size of each message the server actually holds, in its order
+    // (numbers outside 1..INT_MAX or repeated are dropped). False on "-ERR".
+    struct Listed {
+        int number = 0;
+        qint64 size = 0;
+    };
+    bool List(QList<Listed>& messages);
     // RETR n, decoded into the message (cleared first). False on "-ERR".
     bool Retrieve(int number, MailMessage& message);
     // TOP n 0, decoded into the message's header fields (cleared first).
@@ -67,18 +74,25 @@ public:
     // (dot-unstuffed, each ended by CR LF). When the server pipelines, the commands go out a
     // batch ahead of their replies, which saves a round trip per message; otherwise one after
     // the other. "-ERR" raises a protocol error when expectOk. A failure, or a handler that
-    // throws, with replies still outstanding closes the connection.
+    // throws, with replies still outstanding closes the connection. Each reply is capped
+    // (LineReader::kMaxMessageBytes for RETR, kMaxListingBytes otherwise): with `tooLarge`
+    // given, a reply over its cap is read to its end, dropped and handed there instead; without
+    // it, that is an error.
     using ListingHandler = std::function<void(int number, bool ok, QByteArray&& text)>;
+    using TooLargeHandler = std::function<void(int number)>;
     void Listings(const QByteArray& verb, const QList<int>& numbers, const QByteArray& suffix,
-                  bool expectOk, const ListingHandler& handler);
+                  bool expectOk, const ListingHandler& handler,
+                  const TooLargeHandler& tooLarge = {});
 
     // Says QUIT and closes. Never throws.
     void Disconnect() noexcept;
 
     // One command; "-ERR" raises a protocol error when expectOk. Returns true for "+OK".
-    bool SendCmd(const QByteArray& command, bool expectOk = true);
-    // One status line: "+OK" or "-ERR", anything else is an error.
-    bool ReadStatus();
+    bool SendCmd(const QByteArray& command, bool expectOk = true,
+                 qsizetype cap = LineReader::kMaxListingBytes);
+    // One status line: "+OK" or "-ERR", anything else is an error. It starts a reply: the
+    // deadline and the size cap (of the status line and the lines that follow it).
+    bool ReadStatus(qsizetype cap = LineReader::kMaxListingBytes);
 
 private:
     // Lines up to the terminating ".", with the leading doubled dot undone.

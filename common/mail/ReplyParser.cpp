@@ -3,8 +3,25 @@
 #include "core/Error.h"
 
 namespace ReplyParser {
+QString printable(const QByteArray& bytes) {
+    static const char hex[] = "0123456789ABCDEF";
+    QString out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7F && b != '\\') {
+            out.append(QLatin1Char(c));
+        } else {
+            out.append(QLatin1String("\\x"));
+            out.append(QLatin1Char(hex[b >> 4]));
+            out.append(QLatin1Char(hex[b & 15]));
+        }
+    }
+    return out;
+}
+
 SmtpLine smtpLine(const QByteArray& raw) {
-    const QString line = QString::fromLatin1(raw);
+    const QString line = printable(raw);
     SmtpLine out;
     out.code = line.left(4).trimmed();
     out.more = out.code.size() == 4 && out.code.endsWith(QLatin1Char('-'));
@@ -32,14 +49,13 @@ QStringList authSchemes(const QStringList& ehloLines) {
 bool pop3Status(const QByteArray& line, MailReply& reply) {
     const qsizetype blank = line.indexOf(' ');
     const QByteArray word = blank < 0 ? line : line.left(blank);
-    reply.code = QString::fromLatin1(word);
-    reply.lines = QStringList{blank < 0 ? QString() : QString::fromLatin1(line.mid(blank + 1))};
+    reply.code = printable(word);
+    reply.lines = QStringList{blank < 0 ? QString() : printable(line.mid(blank + 1))};
     if (word == "+OK")
         return true;
     if (word == "-ERR")
         return false;
-    throw Error(QStringLiteral("Unrecognized POP3 Response Header:\n\"%1\"")
-                    .arg(QString::fromLatin1(line)));
+    throw Error(QStringLiteral("Unrecognized POP3 Response Header:\n\"%1\"").arg(printable(line)));
 }
 
 int statCount(const QString& text) {

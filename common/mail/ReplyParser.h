@@ -10,6 +10,11 @@ namespace ReplyParser {
 // A reply longer than this many lines is refused: a server cannot make us hold it for ever.
 inline constexpr int kMaxReplyLines = 10000;
 
+// Server bytes as they may be shown: printable ASCII as it is, every other byte (control
+// characters, escape sequences, NUL, bytes above 0x7E) and the backslash as "\xNN". Every text a
+// reply puts into a message goes through this, so no server can write to a terminal.
+QString printable(const QByteArray& bytes);
+
 // One SMTP reply line: the first four characters, trimmed, are the code; a four-character code
 // ending in "-" announces another line and is cut to three; the text starts at the fifth.
 struct SmtpLine {

@@ -9,6 +9,7 @@ SmtpClient::SmtpClient() = default;
 
 MailReply SmtpClient::ReadReply() {
     MailReply reply;
+    m_connection.beginReply();
     for (;;) {
         const ReplyParser::SmtpLine line = ReplyParser::smtpLine(m_connection.readLine());
         reply.code = line.code;

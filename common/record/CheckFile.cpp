@@ -6,8 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace KeyText {
 QByteArray format(double days, const QByteArray& address, QChar decimalSeparator) {
@@ -41,8 +45,12 @@ QByteArray lowerAZ(const QByteArray& text) {
 } // namespace KeyText
 
 QString SendStamp(double dateTimeSent) {
-    const QDateTime t = DelphiTime::toDateTime(dateTimeSent);
-    return t.toString(QStringLiteral("yyyyMMdd.HHmmsszzz"));
+    QDate date;
+    QTime time;
+    DelphiTime::split(dateTimeSent, date, time);
+    if (!date.isValid())
+        return {};
+    return date.toString(QStringLiteral("yyyyMMdd.")) + time.toString(QStringLiteral("HHmmsszzz"));
 }
 
 double SendTimeFromFileName(const QString& path) {
@@ -59,7 +67,7 @@ double SendTimeFromFileName(const QString& path) {
     if (!date.isValid() || !QTime::isValid(h, m, s, ms))
         throw Error(QStringLiteral("The file name does not carry a valid send time: \"%1\"")
                         .arg(QFileInfo(path).fileName()));
-    return DelphiTime::fromDateTime(QDateTime(date, QTime(h, m, s, ms)));
+    return DelphiTime::fromDateAndTime(date, QTime(h, m, s, ms));
 }
 
 QString FileNameSafe(const QString& name) {
@@ -140,12 +148,37 @@ QString WriteFeeFile(const CheckCipher& cipher, TCheckFileRecord& fee, const QSt
 }
 
 QByteArray ReadCheckFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Cannot open \"%1\": %2")
-                        .arg(QDir::toNativeSeparators(path), file.errorString()));
-    const QByteArray data = file.read(static_cast<qint64>(TCheckFileRecord::Size));
-    if (static_cast<std::size_t>(data.size()) < TCheckFileRecord::Size)
+    // Opened without blocking and checked before reading: a FIFO or a device planted under an
+    // e-check name must not hold the reader.
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw Error(
+            QStringLiteral("Cannot open \"%1\": %2")
+                .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno))));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        throw Error(
+            QStringLiteral("\"%1\" is not a regular file").arg(QDir::toNativeSeparators(path)));
+    QByteArray data(static_cast<qsizetype>(TCheckFileRecord::Size), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < data.size()) {
+        const ssize_t n = ::read(fd, data.data() + got, static_cast<size_t>(data.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw Error(QStringLiteral("Cannot read \"%1\": %2")
+                            .arg(QDir::toNativeSeparators(path),
+                                 QString::fromLocal8Bit(std::strerror(errno))));
+        if (n == 0)
+            break;
+        got += n;
+    }
+    if (got < data.size())
         throw Error(QStringLiteral("\"%1\" is shorter than one check record")
                         .arg(QDir::toNativeSeparators(path)));
     return data;

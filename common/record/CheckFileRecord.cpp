@@ -81,16 +81,21 @@ double fromDate(const QDate& date) {
     return static_cast<double>(kEpoch.daysTo(date));
 }
 
-double fromDateTime(const QDateTime& dt) {
-    const QTime t = dt.time();
+double fromDateAndTime(const QDate& date, const QTime& t) {
     const double fraction =
         (t.hour() * 3600000.0 + t.minute() * 60000.0 + t.second() * 1000.0 + t.msec()) / 86400000.0;
-    return fromDate(dt.date()) + fraction;
+    return fromDate(date) + fraction;
 }
 
-QDateTime toDateTime(double days) {
+double fromDateTime(const QDateTime& dt) {
+    return fromDateAndTime(dt.date(), dt.time());
+}
+
+bool split(double days, QDate& date, QTime& time) {
+    date = QDate();
+    time = QTime();
     if (!std::isfinite(days) || std::fabs(days) > 3.0e6)
-        return {};
+        return false;
     const double whole = std::floor(days);
     auto ms = static_cast<qint64>(std::llround((days - whole) * 86400000.0));
     auto day = static_cast<qint64>(whole);
@@ -98,11 +103,23 @@ QDateTime toDateTime(double days) {
         ms -= 86400000;
         ++day;
     }
-    return QDateTime(kEpoch.addDays(day), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+    date = kEpoch.addDays(day);
+    time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms));
+    return true;
+}
+
+QDateTime toDateTime(double days) {
+    QDate date;
+    QTime time;
+    if (!split(days, date, time))
+        return {};
+    return QDateTime(date, time);
 }
 
 QDate toDate(double days) {
-    const QDateTime dt = toDateTime(days);
-    return dt.isValid() ? dt.date() : QDate();
+    QDate date;
+    QTime time;
+    split(days, date, time);
+    return date;
 }
 } // namespace DelphiTime

@@ -139,9 +139,16 @@ static_assert(offsetof(TCheckFileRecord, SignatureGraphic) == 2341);
 static_assert(offsetof(TCheckFileRecord, gap4) == 67877);
 
 // Date-times as days since 30 December 1899 00:00 (local time), the fraction the time of day.
+// Conversions are plain calendar arithmetic on a date and a time of day, never through the
+// local time zone: a day whose local midnight does not exist (a daylight-saving change at
+// 00:00) converts like any other.
 namespace DelphiTime {
 double fromDateTime(const QDateTime& dt);
 double fromDate(const QDate& date);
+double fromDateAndTime(const QDate& date, const QTime& time);
 QDateTime toDateTime(double days); // to the millisecond; invalid for a non-finite value
 QDate toDate(double days);
+// The date and time of day of a day count; false (both invalid) for a non-finite or far-off
+// value.
+bool split(double days, QDate& date, QTime& time);
 } // namespace DelphiTime

@@ -3,11 +3,13 @@
 #include "core/DataFolder.h"
 #include "core/Error.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <atomic>
 
 namespace {
@@ -84,8 +86,10 @@ void Database::open() {
     if (!QFileInfo::exists(m_filePath)) {
         QDir().mkpath(QFileInfo(m_filePath).absolutePath());
         QFile file(m_filePath);
+        // Another program starting at the same moment may have made it first: that is fine.
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                       QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+            !QFileInfo::exists(m_filePath))
             throw Error(QStringLiteral("Cannot create the database \"%1\": %2")
                             .arg(QDir::toNativeSeparators(m_filePath), file.errorString()));
     }
@@ -94,7 +98,7 @@ void Database::open() {
         throw Error(QStringLiteral("The SQLite driver of Qt is not installed"));
     db.setDatabaseName(m_filePath);
     // The other program may be writing: wait for it rather than fail at once.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!db.open())
         throw Error(db.lastError().text());
     createSchema();
@@ -103,16 +107,25 @@ void Database::open() {
 void Database::createSchema() {
     QSqlDatabase db = connection();
     QSqlQuery q(db);
-    exec(q, QStringLiteral("PRAGMA journal_mode=WAL"));
-    exec(q, QStringLiteral("PRAGMA user_version"));
-    const int version = q.next() ? q.value(0).toInt() : 0;
-    if (version > Schema::version)
-        throw Error(
-            QStringLiteral("The database \"%1\" was made by a newer version of this program")
-                .arg(QDir::toNativeSeparators(m_filePath)));
-    if (!db.transaction())
-        throw Error(db.lastError().text());
+    // Two programs opening a new data folder together both get here; switching the journal
+    // takes the file for a moment, so a busy answer is waited out like any other.
+    QDeadlineTimer deadline(kBusyTimeoutMs);
+    while (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+        if (deadline.hasExpired() ||
+            !q.lastError().text().contains(QLatin1String("locked"), Qt::CaseInsensitive))
+            throw Error(q.lastError().text());
+        QThread::msleep(20);
+    }
+    // Immediate: the write lock is taken (waiting on the busy time-out) before the version is
+    // read, so only one program creates or migrates, and the other then finds it done.
+    exec(q, QStringLiteral("BEGIN IMMEDIATE"));
     try {
+        exec(q, QStringLiteral("PRAGMA user_version"));
+        const int version = q.next() ? q.value(0).toInt() : 0;
+        if (version > Schema::version)
+            throw Error(
+                QStringLiteral("The database \"%1\" was made by a newer version of this program")
+                    .arg(QDir::toNativeSeparators(m_filePath)));
         for (const TableSchema* t : Schema::all()) {
             QStringList columns;
             for (const FieldDef& f : t->fields)
@@ -125,14 +138,38 @@ void Database::createSchema() {
                          .arg(quoted(i.name), quoted(t->name), quoted(i.column),
                               i.caseInsensitive ? QStringLiteral(" COLLATE NOCASE") : QString()));
         }
+        if (version < 2)
+            addCheckIdentity(q);
         if (version != Schema::version)
             exec(q, QStringLiteral("PRAGMA user_version = %1").arg(Schema::version));
-        if (!db.commit())
-            throw Error(db.lastError().text());
+        exec(q, QStringLiteral("COMMIT"));
     } catch (...) {
-        db.rollback();
+        QSqlQuery rollback(db);
+        rollback.exec(QStringLiteral("ROLLBACK"));
         throw;
     }
+}
+
+void Database::addCheckIdentity(QSqlQuery& q) {
+    // One received check is its GUID with its check number (a fee shares its check's GUID).
+    // Rows stored twice before the rule existed are all kept, as they may have been printed:
+    // each but the first of a group gets its own ID in "Copy", so the unique index holds for
+    // them and every row stored from now on has "Copy" 0.
+    exec(q, QStringLiteral("PRAGMA table_info(\"CheckRecv\")"));
+    bool hasCopy = false;
+    while (q.next())
+        hasCopy = hasCopy || q.value(1).toString() == Schema::kCheckRecvCopyColumn;
+    if (!hasCopy)
+        exec(q, QStringLiteral("ALTER TABLE \"CheckRecv\" ADD COLUMN \"%1\" INTEGER NOT NULL "
+                               "DEFAULT 0")
+                    .arg(Schema::kCheckRecvCopyColumn));
+    exec(q, QStringLiteral("UPDATE \"CheckRecv\" SET \"%1\" = \"ID\" WHERE \"%1\" = 0 AND \"ID\" "
+                           "NOT IN (SELECT MIN(\"ID\") FROM \"CheckRecv\" GROUP BY \"GUID\" "
+                           "COLLATE NOCASE, \"CheckNumber\")")
+                .arg(Schema::kCheckRecvCopyColumn));
+    exec(q, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"idxCheck\" ON \"CheckRecv\" "
+                           "(\"GUID\" COLLATE NOCASE, \"CheckNumber\", \"%1\")")
+                .arg(Schema::kCheckRecvCopyColumn));
 }
 
 const TableSchema& Database::table(const QString& name) const {

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 
 // The database behind the alias "Drafton": one SQLite file (DataFolder::databasePath()) that
@@ -25,6 +26,9 @@ public:
     explicit Database(QObject* parent = nullptr); // the alias "Drafton" in the data folder
     explicit Database(const QString& filePath, QObject* parent = nullptr);
     ~Database() override;
+
+    // How long a statement waits for the other program's write before it fails.
+    static constexpr int kBusyTimeoutMs = 10000;
 
     QSqlDatabase connection() const;
     QString filePath() const { return m_filePath; }
@@ -48,6 +52,7 @@ signals:
 private:
     void open();
     void createSchema();
+    void addCheckIdentity(QSqlQuery& q);
 
     QString m_filePath;
     QString m_connectionName;

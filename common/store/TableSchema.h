@@ -43,7 +43,12 @@ struct TableSchema {
 
 namespace Schema {
 // Bumped whenever a table changes; kept in PRAGMA user_version.
-inline constexpr int version = 1;
+inline constexpr int version = 2;
+
+// A column of CheckRecv that no cursor shows: 0 for every stored check, the row's own ID for a
+// copy stored twice by an older version. The unique index idxCheck is on GUID (without case),
+// CheckNumber and this column.
+inline const QString kCheckRecvCopyColumn = QStringLiteral("Copy");
 
 const TableSchema& account();   // "Account": the writer's bank accounts
 const TableSchema& check();     // "Check": the writer's register of sent checks

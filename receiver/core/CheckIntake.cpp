@@ -4,13 +4,16 @@
 #include "core/Clock.h"
 #include "core/Error.h"
 #include "numwords/NumWords.h"
+#include "numwords/NumWordsEnglish.h"
 #include "record/CheckFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLockFile>
 #include <cstdio>
+#include <sys/stat.h>
 
 const QString CheckIntake::AddressMismatchMessage = QStringLiteral(
     "The check could not be opened because:\r\n\r\nThe email address you entered in "
@@ -20,15 +23,42 @@ const QString CheckIntake::UnableToOpenMessage = QStringLiteral("Unable to open 
 namespace {
 // The signature picture travels as a Windows bitmap file of at most 65535 bytes.
 constexpr qsizetype kMaxSignatureBytes = 65535;
+constexpr int kLockWaitMs = 60000;
 } // namespace
 
 CheckIntake::CheckIntake(TdataCashel& data, QString doneFolder)
     : m_data(data), m_doneFolder(std::move(doneFolder)),
-      m_buffer(std::make_unique<TCheckFileRecord>(TCheckFileRecord::zeroed())) {}
+      m_buffer(std::make_unique<TCheckFileRecord>(TCheckFileRecord::zeroed())),
+      // Beside the database: one lock per data folder, whoever takes checks in (Cashel, a
+      // second Cashel, echeck).
+      m_lockPath(data.database().filePath() + QStringLiteral(".intake-lock")) {}
 
 CheckIntake::~CheckIntake() = default;
 
+QString CheckIntake::AmountText(double amount) {
+    try {
+        return DefaultNumWords.AmountToWords(amount, false);
+    } catch (const Error&) {
+        // United States: the English driver's "Dollars".
+        TNumWordsEnglish english(1);
+        return english.toUnicode(english.AmountToWords(amount, false));
+    }
+}
+
 CheckIntake::Outcome CheckIntake::OpenCheck(const QString& path) {
+    QLockFile lock(m_lockPath);
+    // An intake takes milliseconds a file; a long wait means a stuck program, not a queue.
+    if (!lock.tryLock(kLockWaitMs))
+        throw Error(UnableToOpenMessage);
+    return OpenLocked(path);
+}
+
+CheckIntake::Outcome CheckIntake::OpenLocked(const QString& path) {
+    // Another intake may have stored and archived this very file while we waited for the lock.
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink() &&
+        QFileInfo::exists(QDir(m_doneFolder).filePath(info.fileName())))
+        return Outcome::AlreadyStored;
     try {
         const QByteArray encrypted = ReadCheckFile(path);
         *m_buffer = DecryptCheckRecord(m_cipher, path, encrypted, m_recipient);
@@ -41,9 +71,17 @@ CheckIntake::Outcome CheckIntake::OpenCheck(const QString& path) {
         throw Error(AddressMismatchMessage);
     try {
         // The mailbox keeps every message, so the same check comes again on every fetch.
-        const bool known = m_data.containsGuid(m_buffer->guidText());
-        if (!known)
-            StoreCheck();
+        bool known = m_data.containsCheck(m_buffer->guidText(), m_buffer->CheckNumber);
+        if (!known) {
+            try {
+                StoreCheck();
+            } catch (const std::exception&) {
+                // The unique index refused it: a writer outside the lock stored it first.
+                if (!m_data.containsCheck(m_buffer->guidText(), m_buffer->CheckNumber))
+                    throw;
+                known = true;
+            }
+        }
         ArchiveCheckFile(path, m_doneFolder);
         return known ? Outcome::AlreadyStored : Outcome::Stored;
     } catch (const std::exception&) {
@@ -100,8 +138,7 @@ void CheckIntake::StoreCheck() {
         set("BankNum2", r.BankNum2.text());
         set("Key", r.Key.text());
         set("Signature", r.Signature.text());
-        set("AmountText",
-            DefaultNumWords.AmountToWords(static_cast<double>(r.CheckAmount) / 10000.0, false));
+        set("AmountText", AmountText(static_cast<double>(r.CheckAmount) / 10000.0));
         StoreSignature();
         t.Post();
     } catch (...) {
@@ -150,10 +187,17 @@ bool IsCheckFileArgument(const QString& argument) {
     return argument.size() > 10 && dot >= 0 && argument.mid(dot) == QLatin1String(".$$$");
 }
 
-QStringList InboxCheckFiles(const QString& inFolder) {
+QStringList InboxCheckFiles(const QString& inFolder, const InboxReporter& report) {
     QStringList files;
     const QDir in(inFolder);
-    for (const QString& name : FindFiles(inFolder, QStringLiteral("*.$$$")))
-        files << in.filePath(name);
+    for (const QString& name : FindFiles(inFolder, QStringLiteral("*.$$$"))) {
+        const QString path = in.filePath(name);
+        struct stat st = {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+            files << path;
+        } else if (report) {
+            report(QStringLiteral("Skipped, not a regular file: %1").arg(path));
+        }
+    }
     return files;
 }

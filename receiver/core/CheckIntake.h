@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class TdataCashel;
@@ -25,15 +26,23 @@ public:
     // The configured recipient address (the key is built from it in lower case).
     void setRecipient(const QString& address) { m_recipient = address; }
 
-    // Opens, decrypts, checks and stores one e-check file, then archives it. A check whose GUID
-    // is stored already is not stored again; its file is archived all the same. Throws Error
-    // with AddressMismatchMessage or UnableToOpenMessage.
+    // Opens, decrypts, checks and stores one e-check file, then archives it. A check stored
+    // already (same GUID and check number) is not stored again; its file is archived all the
+    // same. All of it runs under the data folder's intake lock, so two programs taking in the
+    // same file store it once; a file another intake has just archived counts as already
+    // stored. Throws Error with AddressMismatchMessage or UnableToOpenMessage.
     Outcome OpenCheck(const QString& path);
+
+    // The words stored in AmountText: the receiver locale's driver, or the English one with
+    // "Dollars" when the locale has no words (no driver, no country): a check is never refused
+    // for the receiver's language.
+    static QString AmountText(double amount);
 
     // The record of the last file opened (the receive buffer).
     const TCheckFileRecord& receiveBuffer() const { return *m_buffer; }
 
 private:
+    Outcome OpenLocked(const QString& path);
     void StoreCheck();
     void StoreSignature();
 
@@ -42,6 +51,7 @@ private:
     QString m_recipient;
     CheckCipher m_cipher;
     std::unique_ptr<TCheckFileRecord> m_buffer;
+    QString m_lockPath;
 };
 
 // Moves a stored e-check file into the Done folder under its own name (replacing an older copy):
@@ -53,8 +63,13 @@ void ArchiveCheckFile(const QString& path, const QString& doneFolder);
 // whatever their attributes, in directory order.
 QStringList FindFiles(const QString& folder, const QString& mask);
 
+// Takes one line about an inbox entry that was passed over.
+using InboxReporter = std::function<void(const QString& line)>;
+
 // True for a command-line argument to open at start: longer than 10 characters and ending
 // exactly in ".$$$".
 bool IsCheckFileArgument(const QString& argument);
-// The e-check files waiting in the inbox ("*.$$$"), as full paths in directory order.
-QStringList InboxCheckFiles(const QString& inFolder);
+// The e-check files waiting in the inbox ("*.$$$"), as full paths in directory order. Only
+// regular files are listed (a FIFO would hold the reader); anything else under that name is
+// passed over with one line to `report`.
+QStringList InboxCheckFiles(const QString& inFolder, const InboxReporter& report = {});

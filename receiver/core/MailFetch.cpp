@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <cstdio>
-#include <numeric>
 
 const QString MailFetch::CannotConnectMessage = QStringLiteral("Cannot connect to email Server");
 
@@ -38,9 +37,12 @@ void saveAttachment(const QString& path, const QByteArray& content) {
     // Written aside and renamed, so intake never sees half a file. Not synced to disk: the
     // message stays on the server, and a file lost with the machine comes again on the next
     // fetch (a sync per attachment would cost more than the rest of the fetch).
+    // The aside name is created new (O_CREAT | O_EXCL): whatever was planted there, a link to a
+    // file elsewhere or a FIFO, is unlinked and never written through.
     const QString part = path + QStringLiteral(".part");
+    QFile::remove(part);
     QFile file(part);
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
                          file.write(content) == content.size() && file.flush();
     file.close();
     if (!written ||
@@ -51,7 +53,8 @@ void saveAttachment(const QString& path, const QByteArray& content) {
 }
 } // namespace
 
-int MailFetch::FetchMail(const Pop3Account& account, const QString& inFolder, const Opener& open) {
+int MailFetch::FetchMail(const Pop3Account& account, const QString& inFolder, const Opener& open,
+                         const Reporter& report) {
     Pop3Client& pop = *m_client;
     if (pop.Connected())
         pop.Disconnect();
@@ -72,45 +75,68 @@ int MailFetch::FetchMail(const Pop3Account& account, const QString& inFolder, co
     if (!pop.Connected())
         throw Error(CannotConnectMessage);
 
-    const int count = pop.CheckMessages();
+    pop.CheckMessages();
+    // The numbers come from the listing the server sends (capped like any reply), never from
+    // the count STAT claims.
+    QList<Pop3Client::Listed> listed;
+    if (!pop.List(listed))
+        throw ProtocolError(pop.lastReply(),
+                            QStringLiteral("%1:%2").arg(pop.host()).arg(pop.port()));
     QStringList uids;
     pop.UIDL(uids);
     // A server that announces PIPELINING takes the TOP and RETR commands in batches.
     QStringList capabilities;
     pop.Capabilities(capabilities);
 
-    QList<int> all(count);
-    std::iota(all.begin(), all.end(), 1);
+    QList<int> all;
+    all.reserve(listed.size());
+    for (const Pop3Client::Listed& m : std::as_const(listed))
+        all << m.number;
+    const auto skipped = [&report](int number) {
+        if (report)
+            report(QStringLiteral("Message %1 was skipped: it is larger than %2 MB or has a line "
+                                  "longer than %3 MB.")
+                       .arg(number)
+                       .arg(LineReader::kMaxMessageBytes / (1024 * 1024))
+                       .arg(LineReader::kMaxLineLength / (1024 * 1024)));
+    };
     QList<int> matching;
-    pop.Listings("TOP", all, " 0", true, [&matching](int number, bool, QByteArray&& header) {
-        if (decodeHeaders(header).subject.contains(QLatin1String("Drafton"), Qt::CaseSensitive))
-            matching << number;
-    });
+    pop.Listings(
+        "TOP", all, " 0", true,
+        [&matching](int number, bool, QByteArray&& header) {
+            if (decodeHeaders(header).subject.contains(QLatin1String("Drafton"), Qt::CaseSensitive))
+                matching << number;
+        },
+        skipped);
 
     const QDir in(inFolder);
     QList<int> readAgain;
-    pop.Listings("RETR", matching, {}, false, [&](int number, bool ok, QByteArray&& raw) {
-        if (!ok)
-            return;
-        const MailMessage message = decodeMessage(raw);
-        for (const MailPart& part : message.parts) {
-            if (part.kind != MailPart::Kind::Attachment)
-                continue;
-            const QString name = AttachmentSaveName(part.fileName);
-            if (name.isEmpty())
-                continue;
-            const QString path = in.filePath(name);
-            try {
-                saveAttachment(path, part.content);
-            } catch (const Error&) {
-                // Not reported; the message is read once more (after the others) and
-                // the next part taken.
-                readAgain << number;
-                continue;
+    pop.Listings(
+        "RETR", matching, {}, false,
+        [&](int number, bool ok, QByteArray&& raw) {
+            if (!ok)
+                return;
+            const MailMessage message = decodeMessage(raw);
+            for (const MailPart& part : message.parts) {
+                if (part.kind != MailPart::Kind::Attachment)
+                    continue;
+                const QString name = AttachmentSaveName(part.fileName);
+                if (name.isEmpty())
+                    continue;
+                const QString path = in.filePath(name);
+                try {
+                    saveAttachment(path, part.content);
+                } catch (const Error&) {
+                    // Not reported; the message is read once more (after the others) and
+                    // the next part taken.
+                    readAgain << number;
+                    continue;
+                }
+                open(path);
             }
-            open(path);
-        }
-    });
-    pop.Listings("RETR", readAgain, {}, false, [](int, bool, QByteArray&&) {});
+        },
+        skipped);
+    pop.Listings(
+        "RETR", readAgain, {}, false, [](int, bool, QByteArray&&) {}, [](int) {});
     return static_cast<int>(matching.size());
 }

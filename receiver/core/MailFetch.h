@@ -27,15 +27,20 @@ public:
     static const QString CannotConnectMessage;
     // Takes up one saved attachment (check intake); it reports its own failures.
     using Opener = std::function<void(const QString& path)>;
+    // Takes one line about a message that was skipped (too large to hold).
+    using Reporter = std::function<void(const QString& line)>;
 
     MailFetch();
     ~MailFetch();
 
     // Logs in, reads the header of every message, retrieves those whose subject contains
     // "Drafton" (in that letter case), saves each of their attachments into inFolder and hands
-    // it at once to `open`. Returns the number of matching messages. Connection and protocol
-    // failures are errors; the connection is closed whichever way the fetch ends.
-    int FetchMail(const Pop3Account& account, const QString& inFolder, const Opener& open);
+    // it at once to `open`. Returns the number of matching messages. A message over the size cap
+    // (or with an over-long line) is skipped with one line to `report` and the fetch goes on.
+    // Only the messages the server lists are asked for. Connection and protocol failures are
+    // errors; the connection is closed whichever way the fetch ends.
+    int FetchMail(const Pop3Account& account, const QString& inFolder, const Opener& open,
+                  const Reporter& report = {});
 
 private:
     std::unique_ptr<Pop3Client> m_client;

@@ -28,10 +28,12 @@ bool TdataCashel::tblCheckRecvFilterRecord(const QSqlRecord& row) {
     return row.value(QStringLiteral("Disposition")).toInt() == 0;
 }
 
-bool TdataCashel::containsGuid(const QString& guid) const {
+bool TdataCashel::containsCheck(const QString& guid, qint32 checkNumber) const {
     QSqlQuery q(m_db.connection());
-    q.prepare(QStringLiteral("SELECT 1 FROM CheckRecv WHERE GUID = ? COLLATE NOCASE LIMIT 1"));
+    q.prepare(QStringLiteral("SELECT 1 FROM CheckRecv WHERE GUID = ? COLLATE NOCASE AND "
+                             "CheckNumber = ? LIMIT 1"));
     q.addBindValue(guid);
+    q.addBindValue(checkNumber);
     if (!q.exec())
         throw Error(q.lastError().text());
     return q.next();

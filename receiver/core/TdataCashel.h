@@ -23,8 +23,11 @@ public:
     // While filtering is on, a row is visible exactly when its disposition is 0.
     static bool tblCheckRecvFilterRecord(const QSqlRecord& row);
 
-    // True when a check with this GUID is stored already.
-    bool containsGuid(const QString& guid) const;
+    // True when this check is stored already: one check is its GUID (without case) together
+    // with its check number, as a fee shares its check's GUID.
+    bool containsCheck(const QString& guid, qint32 checkNumber) const;
+
+    Database& database() { return m_db; }
 
 signals:
     // The table's current row moved or one of its values changed.

@@ -368,6 +368,18 @@ void TfrmCashelMain::openCheck(const QString& path) {
     runCommand(this, [this, &path] { m_intake->OpenCheck(path); });
 }
 
+void TfrmCashelMain::takeHandedOver(const QString& path) {
+    if (IsCheckFileArgument(path)) {
+        openCheck(path);
+        setPositionText();
+        CheckRecvSourceDataChange();
+    }
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
 void TfrmCashelMain::CheckRecvSourceDataChange() {
     TableCursor& t = m_data->tblCheckRecv();
     // A row being filled by intake is shown once it is posted.

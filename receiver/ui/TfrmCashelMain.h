@@ -46,6 +46,9 @@ public:
 
     // The window commands, as the buttons run them.
     void btnGetMailClick();
+    // A file handed over by a later start of Cashel: taken in, and the window comes to the
+    // front (also for an empty path).
+    void takeHandedOver(const QString& path);
     void btnPrintCheckClick();
     void btnEndorseClick();
 

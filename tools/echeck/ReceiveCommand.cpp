@@ -35,16 +35,18 @@ int cmdReceive(const QStringList& args) {
         try {
             const auto outcome = intake.OpenCheck(path);
             out << (outcome == CheckIntake::Outcome::Stored ? "stored: " : "already stored: ")
-                << path << '\n';
+                << path << Qt::endl;
         } catch (const Error& e) {
             failed = true;
-            out << oneLine(e.message()) << ": " << path << '\n';
+            out << oneLine(e.message()) << ": " << path << Qt::endl;
         }
     };
+    // Each line is flushed as it is written: a kill keeps every line already printed.
+    const auto report = [&out](const QString& line) { out << line << Qt::endl; };
     for (const QString& path : o.positional())
         open(path);
     if (o.has(QStringLiteral("inbox")))
-        for (const QString& path : InboxCheckFiles(DataFolder::inFolder()))
+        for (const QString& path : InboxCheckFiles(DataFolder::inFolder(), report))
             open(path);
     if (o.has(QStringLiteral("fetch"))) {
         Pop3Account account;
@@ -57,8 +59,8 @@ int cmdReceive(const QStringList& args) {
         if (o.has(QStringLiteral("ca")))
             account.caCertificates = QSslCertificate::fromPath(o.value(QStringLiteral("ca")));
         MailFetch fetch;
-        const int matched = fetch.FetchMail(account, DataFolder::inFolder(), open);
-        out << matched << " matching messages\n";
+        const int matched = fetch.FetchMail(account, DataFolder::inFolder(), open, report);
+        out << matched << " matching messages" << Qt::endl;
     }
     return failed ? 1 : 0;
 }

@@ -61,6 +61,8 @@ QByteArray LineReader::readLine() {
     for (;;) {
         const qsizetype end = m_buffer.indexOf('\n', m_scan);
         if (end >= 0) {
+            if (end - m_pos > kMaxLineLength)
+                tooLarge(true);
             account(end + 1 - m_pos);
             qsizetype length = end - m_pos;
             if (length > 0 && m_buffer.at(end - 1) == '\r')
@@ -103,9 +105,10 @@ bool LineReader::readDotTerminated(QByteArray& text, bool drain) {
             m_pos = m_scan = end + 1;
             return true;
         }
-        if (m_used + (end + 1 - m_pos) > m_cap) {
+        const bool longLine = end - m_pos > kMaxLineLength;
+        if (longLine || m_used + (end + 1 - m_pos) > m_cap) {
             if (!drain)
-                tooLarge(false);
+                tooLarge(longLine);
             text.clear();
             return drainToDot();
         }

@@ -15,8 +15,9 @@ public:
     static constexpr qsizetype kMaxLineLength = 16 * 1024 * 1024;
     // Status lines, capability and message listings, headers, SMTP replies.
     static constexpr qsizetype kMaxListingBytes = 8 * 1024 * 1024;
-    // One whole message (RETR): far above the largest e-check mail (about 100 KB).
-    static constexpr qsizetype kMaxMessageBytes = 64 * 1024 * 1024;
+    // One whole message (RETR): far above the largest e-check mail (about 100 KB), and above
+    // the 100 MB a mailbox may well hold in one message.
+    static constexpr qsizetype kMaxMessageBytes = 128 * 1024 * 1024;
 
     // Waits at most msLeft for more bytes and returns them; empty when none came in time.
     // Throws for a closed or failed stream.

@@ -1,5 +1,6 @@
 #include "settings/SettingsStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -162,10 +163,18 @@ bool hasValue(QSettings& key, const QString& name, QVariant& value) {
 }
 
 void commit(QSettings& key, const QString& name) {
+    // The file holds the mail password: it is made readable by its owner only before anything
+    // is written, never left for a moment with the umask's mode. A rewrite keeps the mode.
+    if (key.format() != QSettings::NativeFormat && !QFileInfo::exists(key.fileName())) {
+        QDir().mkpath(QFileInfo(key.fileName()).absolutePath());
+        QFile file(key.fileName());
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            file.close();
+    }
     key.sync();
     if (key.status() != QSettings::NoError)
         throw Error(QStringLiteral("Failed to set data for '%1'").arg(name));
-    // The file holds the mail password: readable by its owner only.
     if (key.format() != QSettings::NativeFormat && QFileInfo::exists(key.fileName()))
         QFile::setPermissions(key.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }

@@ -65,25 +65,38 @@ CheckIntake::Outcome CheckIntake::OpenLocked(const QString& path) {
     } catch (const std::exception&) {
         throw Error(UnableToOpenMessage);
     }
+    const Outcome outcome = StoreBuffer();
+    try {
+        ArchiveCheckFile(path, m_doneFolder);
+    } catch (const std::exception&) {
+        throw Error(UnableToOpenMessage);
+    }
+    return outcome;
+}
+
+CheckIntake::Outcome CheckIntake::StoreRecord(const TCheckFileRecord& record) {
+    *m_buffer = record;
+    return StoreBuffer();
+}
+
+CheckIntake::Outcome CheckIntake::StoreBuffer() {
     // A wrong recipient address, a check for someone else and a renamed file all give another
     // key, which shows as a missing marker.
     if (!m_buffer->hasMarker())
         throw Error(AddressMismatchMessage);
     try {
         // The mailbox keeps every message, so the same check comes again on every fetch.
-        bool known = m_data.containsCheck(m_buffer->guidText(), m_buffer->CheckNumber);
-        if (!known) {
-            try {
-                StoreCheck();
-            } catch (const std::exception&) {
-                // The unique index refused it: a writer outside the lock stored it first.
-                if (!m_data.containsCheck(m_buffer->guidText(), m_buffer->CheckNumber))
-                    throw;
-                known = true;
-            }
+        if (m_data.containsCheck(m_buffer->guidText(), m_buffer->CheckNumber))
+            return Outcome::AlreadyStored;
+        try {
+            StoreCheck();
+        } catch (const std::exception&) {
+            // The unique index refused it: a writer outside the lock stored it first.
+            if (!m_data.containsCheck(m_buffer->guidText(), m_buffer->CheckNumber))
+                throw;
+            return Outcome::AlreadyStored;
         }
-        ArchiveCheckFile(path, m_doneFolder);
-        return known ? Outcome::AlreadyStored : Outcome::Stored;
+        return Outcome::Stored;
     } catch (const std::exception&) {
         throw Error(UnableToOpenMessage);
     }

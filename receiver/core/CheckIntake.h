@@ -32,6 +32,9 @@ public:
     // same file store it once; a file another intake has just archived counts as already
     // stored. Throws Error with AddressMismatchMessage or UnableToOpenMessage.
     Outcome OpenCheck(const QString& path);
+    // The part of OpenCheck after decryption, for a record already in memory: the marker
+    // check, the look-up and the insert (no lock, no file).
+    Outcome StoreRecord(const TCheckFileRecord& record);
 
     // The words stored in AmountText: the receiver locale's driver, or the English one with
     // "Dollars" when the locale has no words (no driver, no country): a check is never refused
@@ -43,6 +46,7 @@ public:
 
 private:
     Outcome OpenLocked(const QString& path);
+    Outcome StoreBuffer();
     void StoreCheck();
     void StoreSignature();
 

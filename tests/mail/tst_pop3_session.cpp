@@ -42,6 +42,12 @@ private slots:
         QTest::newRow("garbage greeting")
             << QStringList{"S:* OK IMAP4 ready"} << "none" << QByteArray()
             << QString("Unrecognized POP3 Response Header:\n\"* OK IMAP4 ready\"");
+        QTest::newRow("server bytes are shown escaped")
+            << login({"C:STAT", FakeMailServer::raw("-ERR \x1b[2J\x1b]0;pwned\x07 \xff\\\r\n")})
+            << "stat" << QByteArray() << QString("-ERR \\x1B[2J\\x1B]0;pwned\\x07 \\xFF\\x5C");
+        QTest::newRow("garbage status with a NUL")
+            << login({"C:STAT", FakeMailServer::raw(QByteArray("OK\0\x1b[1m\r\n", 9))}) << "stat"
+            << QByteArray() << QString("Unrecognized POP3 Response Header:\n\"OK\\x00\\x1B[1m\"");
         QTest::newRow("PASS refused")
             << QStringList{"S:+OK ready", "C:USER payee", "S:+OK", "C:PASS s3cret",
                            "S:-ERR [AUTH] Authentication failed."}

@@ -60,6 +60,22 @@ QString writeCheck(const QString& folder, const QDateTime& sent, const CheckEdit
     return WriteCheckFile(cipher, *check, folder, account.SignatureGraphic);
 }
 
+QStringList writeCheckAndFee(const QString& folder, const QDateTime& sent,
+                             const CheckEditorValues& editor) {
+    const AccountValues account = sampleAccount();
+    auto check = std::make_unique<TCheckFileRecord>(TCheckFileRecord::zeroed());
+    auto fee = std::make_unique<TCheckFileRecord>(TCheckFileRecord::zeroed());
+    ApplyAccountToRecord(*check, account);
+    BuildCheckRecord(*check, *fee, editor, FixedClock(sent));
+    BuildFeeRecord(*check, *fee);
+    // Both go to the editor's address: a receiver there gets the two files.
+    fee->EmailAddress1 = check->EmailAddress1;
+    fee->Key = check->Key;
+    const CheckCipher cipher;
+    const QString checkPath = WriteCheckFile(cipher, *check, folder, account.SignatureGraphic);
+    return {checkPath, WriteFeeFile(cipher, *fee, folder, account.SignatureGraphic)};
+}
+
 QByteArray bitmap(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);

@@ -21,6 +21,11 @@ QString writeCheck(const QString& folder, const QDateTime& sent,
                    const CheckEditorValues& editor = sampleEditor(),
                    const AccountValues& account = sampleAccount(), QString* guid = nullptr);
 
+// Writes a check and its fee (same GUID, check number + 1) as two e-check files into `folder`,
+// both for the editor's address; returns their paths (check first).
+QStringList writeCheckAndFee(const QString& folder, const QDateTime& sent,
+                             const CheckEditorValues& editor);
+
 // A small Windows bitmap of the given size in pixels.
 QByteArray bitmap(int width, int height);
 

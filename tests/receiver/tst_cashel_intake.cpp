@@ -3,13 +3,17 @@
 #include "TdataCashel.h"
 #include "TestSupport.h"
 #include "core/Error.h"
+#include "numwords/NumWords.h"
 #include "record/CheckFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace CashelTest;
 
@@ -175,6 +179,91 @@ private slots:
         const QString other = writeCheck(in(), kSent.addSecs(60), sampleEditor(102));
         QCOMPARE(m_intake->OpenCheck(other), CheckIntake::Outcome::Stored);
         QCOMPARE(m_data->tblCheckRecv().RecordCount(), 2);
+    }
+
+    void checkAndItsFeeAreBothStored() {
+        // A receiver at the fee address gets the check and its fee: one GUID, two numbers.
+        const QStringList files = writeCheckAndFee(in(), kSent, sampleEditor(101));
+        QCOMPARE(m_intake->OpenCheck(files.at(0)), CheckIntake::Outcome::Stored);
+        QCOMPARE(m_intake->OpenCheck(files.at(1)), CheckIntake::Outcome::Stored);
+        QStringList numbers = columnValues(m_db->filePath(), QStringLiteral("CheckNumber"));
+        numbers.sort();
+        QCOMPARE(numbers, (QStringList{"101", "102"}));
+        const QStringList guids = columnValues(m_db->filePath(), QStringLiteral("GUID"));
+        QCOMPARE(QSet<QString>(guids.cbegin(), guids.cend()).size(), 1);
+    }
+
+    void databaseRefusesASecondRow() {
+        m_intake->OpenCheck(writeCheck(in(), kSent));
+        QSqlQuery q(m_db->connection());
+        // The same GUID (in any letter case) with the same number is one check.
+        QVERIFY(!q.exec(QStringLiteral("INSERT INTO CheckRecv (GUID, CheckNumber) SELECT "
+                                       "lower(GUID), CheckNumber FROM CheckRecv")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO CheckRecv (GUID, CheckNumber) SELECT GUID, "
+                                      "CheckNumber + 1 FROM CheckRecv")));
+    }
+
+    void olderDatabaseKeepsItsDoubledRows() {
+        const QString file = path(QStringLiteral("old.sqlite"));
+        {
+            // A database from before the rule, with one check stored three times (one of them
+            // printed) beside two rows that are other checks.
+            Database made(file);
+            QSqlQuery q(made.connection());
+            for (const char* sql :
+                 {"DROP INDEX idxCheck", "ALTER TABLE CheckRecv DROP COLUMN Copy",
+                  "PRAGMA user_version = 1",
+                  "INSERT INTO CheckRecv (GUID, CheckNumber, Disposition) VALUES "
+                  "('{A}', 101, 0), ('{A}', 101, 1), ('{a}', 101, 0), ('{A}', 102, 0), "
+                  "('{B}', 101, 0)"})
+                QVERIFY2(q.exec(QLatin1String(sql)), qPrintable(q.lastError().text()));
+        }
+        Database migrated(file);
+        QCOMPARE(columnValues(file, QStringLiteral("GUID")).size(), 5);
+        QCOMPARE(columnValues(file, QStringLiteral("Disposition")).count(QStringLiteral("1")), 1);
+        QSqlQuery q(migrated.connection());
+        for (const char* taken : {"('{A}', 101)", "('{a}', 102)", "('{B}', 101)"})
+            QVERIFY2(!q.exec(QStringLiteral("INSERT INTO CheckRecv (GUID, CheckNumber) VALUES ") +
+                             QLatin1String(taken)),
+                     taken);
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO CheckRecv (GUID, CheckNumber) VALUES ('{B}', "
+                                      "102)")));
+        // Opened again, nothing changes.
+        Database again(file);
+        QCOMPARE(columnValues(file, QStringLiteral("GUID")).size(), 6);
+    }
+
+    void onlyRegularFilesAreTakenIn() {
+        const QString fifo = in() + QStringLiteral("/planted.$$$");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString good = writeCheck(in(), kSent);
+        QStringList lines;
+        const QStringList files =
+            InboxCheckFiles(in(), [&lines](const QString& line) { lines << line; });
+        QCOMPARE(files, QStringList{good});
+        QCOMPARE(lines, QStringList{QStringLiteral("Skipped, not a regular file: ") + fifo});
+        // Named directly (cashel FILE) it is refused at once, never read, and left alone.
+        QCOMPARE(openError(*m_intake, fifo), CheckIntake::UnableToOpenMessage);
+        QVERIFY(QFileInfo(fifo).exists());
+        QCOMPARE(m_intake->OpenCheck(good), CheckIntake::Outcome::Stored);
+    }
+
+    void receiverLocaleWithoutWords_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("en_IN") << "en_IN";
+        QTest::newRow("pt_BR") << "pt_BR";
+        QTest::newRow("nl_NL") << "nl_NL";
+        QTest::newRow("es_ES") << "es_ES";
+    }
+    void receiverLocaleWithoutWords() {
+        QFETCH(QString, locale);
+        TestSupport::ScopedLocale receiver(locale);
+        // The engine picks its driver from the receiver's locale; this one has no words.
+        QVERIFY_THROWS_EXCEPTION(Error, DefaultNumWords.SelectFromLocale());
+        const QString file = writeCheck(in(), kSent, sampleEditor(101, 1234.56));
+        QCOMPARE(m_intake->OpenCheck(file), CheckIntake::Outcome::Stored);
+        QCOMPARE(m_data->tblCheckRecv().FieldValue(QStringLiteral("AmountText")).toString(),
+                 QStringLiteral("One Thousand, Two Hundred and Thirty Four and 056/100 Dollars"));
     }
 
     void amountInWordsIsKeptWhole() {

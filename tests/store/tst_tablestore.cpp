@@ -90,9 +90,12 @@ private slots:
             columns << q.value(1).toString();
             types[q.value(1).toString()] = q.value(2).toString();
         }
-        QCOMPARE(columns.size(), 48);
+        // The schema's 48 and the hidden "Copy" that keeps one row per check.
+        QCOMPARE(columns.size(), 49);
         QCOMPARE(columns.first(), QStringLiteral("ID"));
-        QCOMPARE(columns.last(), QStringLiteral("AmountText"));
+        QCOMPARE(columns.at(47), QStringLiteral("AmountText"));
+        QCOMPARE(columns.last(), Schema::kCheckRecvCopyColumn);
+        QCOMPARE(types[Schema::kCheckRecvCopyColumn], QStringLiteral("INTEGER"));
         QCOMPARE(types["ID"], QStringLiteral("INTEGER"));
         QCOMPARE(types["Name"], QStringLiteral("VARCHAR(100)"));
         QCOMPARE(types["Disposition"], QStringLiteral("SMALLINT"));
@@ -106,7 +109,7 @@ private slots:
         QStringList indexes;
         while (q.next())
             indexes << q.value(0).toString();
-        QCOMPARE(indexes, QStringList({"idxDisposition", "idxGUID", "idxName"}));
+        QCOMPARE(indexes, QStringList({"idxCheck", "idxDisposition", "idxGUID", "idxName"}));
 
         // Opening again finds everything in place; the old name of a table still opens it.
         m_db.reset();

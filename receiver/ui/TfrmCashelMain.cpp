@@ -343,8 +343,12 @@ void TfrmCashelMain::FormShow() {
     if (IsCheckFileArgument(m_argument))
         openCheck(m_argument);
     // The inbox is listed once, after the command-line file has been taken up.
-    for (const QString& path : InboxCheckFiles(m_inFolder))
+    QStringList skipped;
+    for (const QString& path :
+         InboxCheckFiles(m_inFolder, [&skipped](const QString& line) { skipped << line; }))
         openCheck(path);
+    if (!skipped.isEmpty())
+        Dialogs::message(this, Dialogs::Icon::Warning, {}, skipped.join(QLatin1Char('\n')));
 
     TableCursor& table = m_data->tblCheckRecv();
     if (!table.IsOpen())
@@ -477,10 +481,15 @@ Pop3Account TfrmCashelMain::mailAccount() const {
 
 void TfrmCashelMain::btnGetMailClick() {
     BusyCursor busy;
-    runCommand(this, [this] {
-        m_fetch.FetchMail(mailAccount(), m_inFolder,
-                          [this](const QString& path) { openCheck(path); });
+    QStringList skipped;
+    runCommand(this, [this, &skipped] {
+        m_fetch.FetchMail(
+            mailAccount(), m_inFolder, [this](const QString& path) { openCheck(path); },
+            [&skipped](const QString& line) { skipped << line; });
     });
+    // Skipped messages stay on the server; the user hears of them once, after the fetch.
+    if (!skipped.isEmpty())
+        Dialogs::message(this, Dialogs::Icon::Warning, {}, skipped.join(QLatin1Char('\n')));
     setPositionText();
 }
 

@@ -137,6 +137,7 @@ private slots:
                  qPrintable(failure));
         // The client held about the cap, not what the server sent.
         const qint64 grown = peakMemory() - before;
+        qInfo("peak resident size grew by %lld KB", grown / 1024);
         QVERIFY2(grown < 100LL * 1024 * 1024, qPrintable(QString::number(grown)));
     }
 

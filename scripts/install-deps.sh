@@ -6,7 +6,7 @@ packages=(
   cmake g++ make pkg-config libssl-dev openssl
   qt6-base-dev libqt6sql6-sqlite qt6-qpa-plugins
   dovecot-core dovecot-pop3d postfix
-  cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
+  cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils libcups2-dev
   fonts-liberation2 fonts-dancingscript
   xvfb xauth sqlite3 python3
   desktop-file-utils xdg-utils shared-mime-info

@@ -85,4 +85,5 @@ cat > "$dir/print.env" <<ENV
 CUPS_SERVER=$dir/cups.sock
 NORVANE_TEST_PRINTER=NorvanePDF
 NORVANE_TEST_PDF_OUT=$dir/pdf
+NORVANE_TEST_PDF_DEVICE=cups-pdf:/$instance
 ENV

@@ -3,6 +3,7 @@
 #include "bankcodes/MicrDrawing.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 const QString kTransit(Micr::kTransit);
@@ -52,4 +53,18 @@ QList<MicrLabel> PrintedMicrLabels(const QString& checkNumber, const QString& ro
                             kTransit + routeCode + kTransit + accountNumber + kOnUs,
                             std::max(2.80, rightEnd(number, pitch))};
     return {number, routing};
+}
+
+int PrintedMicrLastPosition(const QString& checkNumber, const QString& routeCode,
+                            const QString& accountNumber) {
+    const MicrLabel last = PrintedMicrLabels(checkNumber, routeCode, accountNumber).last();
+    const qreal right = rightEnd(last, Micr::kPitchInches);
+    // The position whose cell holds the last character (a small tolerance for rounding).
+    const qreal cells = (PrintedMicr::kFirstPositionRightInches - right) / Micr::kPitchInches;
+    return static_cast<int>(std::floor(cells + 1e-6)) + 1;
+}
+
+bool MicrLineReachesAmountField(const QString& routeCode, const QString& accountNumber) {
+    return PrintedMicrLastPosition(QString(), routeCode, accountNumber) <
+           PrintedMicr::kLastFreePosition;
 }

@@ -47,6 +47,18 @@ QList<MicrLabel> ReceiverMicrLabels(const QString& checkNumber, const QString& r
 namespace PrintedMicr {
 inline constexpr qreal kFontPoints = 10;
 inline constexpr qreal kTopInches = 3.12;
+// The cut check is as wide as the sheet. Character positions are counted from its right edge,
+// position 1 ending 5/16 in from it; positions 1 to 12 hold the amount the bank encodes and
+// position 13 stays blank.
+inline constexpr qreal kCheckRightInches = 8.5;
+inline constexpr qreal kFirstPositionRightInches = kCheckRightInches - 5.0 / 16;
+inline constexpr int kLastFreePosition = 14;
 } // namespace PrintedMicr
 QList<MicrLabel> PrintedMicrLabels(const QString& checkNumber, const QString& routeCode,
                                    const QString& accountNumber);
+// The character position (1 at the right) of the last character of the printed line.
+int PrintedMicrLastPosition(const QString& checkNumber, const QString& routeCode,
+                            const QString& accountNumber);
+// True when an account's printed MICR line reaches position 13 or the amount field: with check
+// numbers of up to six digits (the usual ones), the routing and account group ends there.
+bool MicrLineReachesAmountField(const QString& routeCode, const QString& accountNumber);

@@ -10,12 +10,17 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
+#include <cmath>
 
 namespace {
 enum Style { Plain = 0, Bold = 1, Italic = 2 };
 
 const QColor kGrey(128, 128, 128);
 const QColor kLightGrey(200, 200, 200);
+
+// The check outline on the sheet, in inches.
+const QRectF kOutline(0.29, 0.28, 7.93, 3.06);
 
 QFont arial(qreal points, int style = Plain) {
     QFont f;
@@ -48,15 +53,26 @@ public:
 
     // A single-line text whose box has its top at `top`. Left: starts at `at`. Right: ends at
     // `at`. Centre: centred in the box from `at`, `box` wide. A text wider than `fit` inches
-    // (when given) is drawn smaller until it fits.
-    void text(qreal at, qreal top, const QString& s, QFont font, const QColor& colour = Qt::black,
-              Align align = Align::Left, qreal box = 0, qreal fit = 0) {
+    // (when given) is drawn smaller until it fits, down to `smallest` points, and what is still
+    // too long is cut with an ellipsis: it never runs into its neighbours.
+    void text(qreal at, qreal top, QString s, QFont font, const QColor& colour = Qt::black,
+              Align align = Align::Left, qreal box = 0, qreal fit = 0, qreal smallest = 5) {
         QFontMetricsF fm(font, m_p.device());
         qreal width = fm.horizontalAdvance(s);
         if (fit > 0 && width > x(fit)) {
-            font.setPointSizeF(font.pointSizeF() * x(fit) / width);
-            fm = QFontMetricsF(font, m_p.device());
-            width = fm.horizontalAdvance(s);
+            qreal points = std::max(smallest, font.pointSizeF() * x(fit) / width);
+            for (;;) {
+                font.setPointSizeF(points);
+                fm = QFontMetricsF(font, m_p.device());
+                width = fm.horizontalAdvance(s);
+                if (width <= x(fit) || points <= smallest)
+                    break;
+                points = std::max(smallest, points * 0.97);
+            }
+            if (width > x(fit)) {
+                s = fm.elidedText(s, Qt::ElideRight, x(fit));
+                width = fm.horizontalAdvance(s);
+            }
         }
         qreal left = x(at);
         if (align == Align::Right)
@@ -111,6 +127,19 @@ public:
         m_p.setBrush(Qt::NoBrush);
         m_p.drawRect(
             QRectF(x(inches.left()), y(inches.top()), x(inches.width()), y(inches.height())));
+    }
+
+    // A small arrow pointing up at the sheet's top edge, `length` inches long from `top`.
+    void feedArrow(qreal centre, qreal top, qreal length) {
+        m_p.setPen(QPen(kGrey, pen(1)));
+        m_p.setBrush(kGrey);
+        const qreal head = 0.06;
+        m_p.drawLine(QPointF(x(centre), y(top + head)), QPointF(x(centre), y(top + length)));
+        QPolygonF tip;
+        tip << QPointF(x(centre), y(top)) << QPointF(x(centre - head / 2), y(top + head))
+            << QPointF(x(centre + head / 2), y(top + head));
+        m_p.drawPolygon(tip);
+        m_p.setBrush(Qt::NoBrush);
     }
 
     // E-13B characters at their true size: 0.117 in high, 8 to the inch.
@@ -176,61 +205,92 @@ QString securityText() {
            QStringLiteral("Norvane").toUpper();
 }
 
+qreal cutLineInches() {
+    return PrintedMicr::kTopInches + Micr::kDigitHeightInches + 0.25;
+}
+
+QRectF micrBand() {
+    const qreal cut = cutLineInches();
+    return QRectF(0, cut - 7.0 / 16, 8.5, 0.25);
+}
+
 void drawCheck(QPainter& painter, const CheckPageData& c) {
     using A = Sheet::Align;
     Sheet s(painter);
-    s.hatchedFrame(0.29, 0.28, 7.93, 3.06);
+    s.hatchedFrame(kOutline.left(), kOutline.top(), kOutline.width(), kOutline.height());
 
-    s.text(0.42, 0.42, c.AccountName1 + QLatin1Char(' ') + c.AccountName2, arial(8, Italic));
+    // Every text keeps to its place: the payer block ends before the bank block, the bank
+    // block before the fraction, and so on; a long one shrinks and then is cut.
+    constexpr qreal kPayerWidth = 3.92 - 0.42 - 0.08;
+    constexpr qreal kBankWidth = 6.08 - 3.92 - 0.08;
+    s.text(0.42, 0.42, c.AccountName1 + QLatin1Char(' ') + c.AccountName2, arial(8, Italic),
+           Qt::black, A::Left, 0, kPayerWidth);
     s.text(0.42, 0.58, c.AccountAddress1 + QStringLiteral("  ") + c.AccountAddress2,
-           arial(8, Italic));
+           arial(8, Italic), Qt::black, A::Left, 0, kPayerWidth);
     s.text(0.42, 0.75,
            c.AccountCity + QStringLiteral(", ") + c.AccountState + QLatin1Char(' ') + c.AccountZip,
-           arial(8, Italic));
-    s.text(0.42, 0.92, c.Phone1, arial(8));
+           arial(8, Italic), Qt::black, A::Left, 0, kPayerWidth);
+    s.text(0.42, 0.92, c.Phone1, arial(8), Qt::black, A::Left, 0, kPayerWidth);
 
-    s.text(3.92, 0.42, c.BankName, arial(9, Bold));
-    s.text(3.92, 0.58, c.BankAddress, arial(8));
-    s.text(3.92, 0.75, c.BankCityStateZip, arial(8));
-    s.text(3.92, 0.92, c.BankBranch, arial(8));
-    s.text(3.92, 1.08, c.BankTelephone, arial(8));
+    s.text(3.92, 0.42, c.BankName, arial(9, Bold), Qt::black, A::Left, 0, kBankWidth);
+    s.text(3.92, 0.58, c.BankAddress, arial(8), Qt::black, A::Left, 0, kBankWidth);
+    s.text(3.92, 0.75, c.BankCityStateZip, arial(8), Qt::black, A::Left, 0, kBankWidth);
+    s.text(3.92, 0.92, c.BankBranch, arial(8), Qt::black, A::Left, 0, kBankWidth);
+    s.text(3.92, 1.08, c.BankTelephone, arial(8), Qt::black, A::Left, 0, kBankWidth);
 
-    s.text(6.08, 0.42, c.BankNum1, arial(8), Qt::black, A::Centre, 0.54);
+    s.text(6.08, 0.42, c.BankNum1, arial(8), Qt::black, A::Centre, 0.54, 0.54);
     s.rule(6.08, 0.48, 0.51, 0.18);
-    s.text(6.08, 0.58, c.BankNum2, arial(8), Qt::black, A::Centre, 0.54);
+    s.text(6.08, 0.58, c.BankNum2, arial(8), Qt::black, A::Centre, 0.54, 0.54);
 
-    s.text(8.06, 0.42, c.CheckNumber, arial(10), Qt::black, A::Right);
+    // Right-aligned at 8.06: the check number keeps clear of the fraction, the date of its
+    // caption, the amount of the payee line.
+    s.text(8.06, 0.42, c.CheckNumber, arial(10), Qt::black, A::Right, 0, 8.06 - 6.70);
     s.text(6.83, 0.83, QStringLiteral("Date:"), arial(10, Bold | Italic));
-    s.text(8.06, 0.83, c.CheckDate, arial(10), Qt::black, A::Right);
-    s.text(8.06, 1.17, c.CheckAmount, arial(12, Bold), Qt::black, A::Right);
+    s.text(8.06, 0.83, c.CheckDate, arial(10), Qt::black, A::Right, 0, 8.06 - 7.25);
+    s.text(8.06, 1.17, c.CheckAmount, arial(12, Bold), Qt::black, A::Right, 0, 8.06 - 6.98);
 
     s.text(0.42, 1.25, QStringLiteral("Pay To The"), arial(10, Bold | Italic));
     s.text(0.42, 1.42, QStringLiteral("Order Of"), arial(10, Bold | Italic));
-    s.text(1.25, 1.33, c.Name, arial(10, Bold));
+    s.text(1.25, 1.33, c.Name, arial(10, Bold), Qt::black, A::Left, 0, 6.93 - 1.25);
     s.rule(1.17, 1.42, 5.76, 0.26);
 
-    // The amount in words is printed whole, smaller when it is longer than its line.
     s.text(0.42, 1.83, c.AmountText, arial(10), Qt::black, A::Left, 0, 7.09);
     s.rule(0.42, 1.92, 7.09, 0.26);
 
     s.text(0.42, 2.33, QStringLiteral("Memo"), arial(10, Bold | Italic));
-    s.text(0.42, 2.50, c.CheckMemo1, arial(10));
+    s.text(0.42, 2.50, c.CheckMemo1, arial(10), Qt::black, A::Left, 0, 2.43);
     s.rule(0.42, 2.58, 2.43, 0.26);
-    s.text(0.42, 2.75, c.GUID, arial(8), kGrey);
+    s.text(0.42, 2.75, c.GUID, arial(8), kGrey, A::Left, 0, 5.17 - 0.42 - 0.08);
 
-    s.text(5.25, 2.56, c.AccountName1, script(28));
+    // The signature ends inside the outline, the script no smaller than a hand would write.
+    s.text(5.25, 2.56, c.AccountName1, script(28), Qt::black, A::Left, 0,
+           kOutline.right() - 0.12 - 5.25, 12);
     s.rule(5.17, 2.75, 2.93, 0.26);
     s.text(5.25, 2.92, QLatin1String(kSignatureText), arial(8), kGrey);
 
-    for (const MicrLabel& m :
-         PrintedMicrLabels(c.CheckNumber, c.BankRouteCode, c.BankAccountNumber))
-        s.micr(m.x, PrintedMicr::kTopInches, m.text);
+    // Characters that would cross the outline are left off: the line is wrong then anyway,
+    // and the account editor warns of such a line long before.
+    const qreal micrEnd = kOutline.right() - 0.05;
+    for (MicrLabel m : PrintedMicrLabels(c.CheckNumber, c.BankRouteCode, c.BankAccountNumber)) {
+        const auto cells = static_cast<qsizetype>(
+            std::max(0.0, std::floor((micrEnd - m.x) / Micr::kPitchInches + 1e-6)));
+        s.micr(m.x, PrintedMicr::kTopInches, m.text.left(cells));
+    }
 
     s.text(0.42, 3.33, securityText(), arial(5), kGrey);
-    s.text(6.17, 3.33, c.GUID, arial(5), kGrey);
-    s.rule(0.17, 3.49, 8.26, 0.18, Qt::DashDotDotLine);
-    s.text(3.03, 3.67, QStringLiteral("fold and tear, or cut at above dashed line"), arial(10),
-           kGrey, A::Centre, 2.45);
+    s.text(6.17, 3.33, c.GUID, arial(5), kGrey, A::Left, 0, 8.20 - 6.17);
+    // The cut line 0.25 in below the MICR characters, so that the cut check carries its MICR
+    // line in the band a reader expects, measured from the check's bottom edge.
+    const qreal cut = cutLineInches();
+    s.rule(0.17, cut - 0.09, 8.26, 0.18, Qt::DashDotDotLine);
+    s.text(3.03, cut + 0.09, QStringLiteral("fold and tear, or cut at above dashed line"),
+           arial(10), kGrey, A::Centre, 2.45);
+
+    // Which edge went into the printer first, for putting the sheets back in for the
+    // endorsement (turned over top to bottom, this edge then goes in last).
+    s.feedArrow(kOutline.center().x(), 0.1, 0.16);
+    s.text(kOutline.center().x() + 0.06, 0.12, QStringLiteral("this edge in first"), arial(5),
+           kGrey);
 }
 
 void drawEndorsement(QPainter& painter) {
@@ -285,12 +345,18 @@ void drawAlignment(QPainter& painter) {
     for (int inch = 1; inch <= 10; ++inch)
         s.text(0.33, inch + 0.02, QString::number(inch), arial(8));
 
+    // The band the MICR line must stand in, measured from the cut line, and the cut line.
+    const QRectF band = micrBand();
+    s.frame(band, kGrey, 1);
+    s.text(0.6, band.top() + 0.03, QStringLiteral("MICR band"), arial(6), kGrey);
+    s.rule(0.17, cutLineInches() - 0.09, 8.26, 0.18, Qt::DashDotDotLine);
+
     // The MICR line's box, as the check page prints it.
     const QRectF micr = micrLineBox();
     s.frame(micr, Qt::black, 2);
     s.text(micr.left(), micr.top() - 0.17, QStringLiteral("MICR line"), arial(8, Bold));
 
-    s.blank(QRectF(0.6, 4.4, 7.3, 1.4));
+    s.blank(QRectF(0.6, 4.4, 7.3, 1.6));
     s.text(0.5, 4.5, QStringLiteral("Cashel print alignment page"), arial(14, Bold), Qt::black,
            A::Centre, 7.5);
     const QString lines[] = {
@@ -302,7 +368,9 @@ void drawAlignment(QPainter& painter) {
             "one at 0.97 inches an offset of +0.03 (right and down are positive). Set it "
             "in Print Settings and print this page again."),
         QStringLiteral("Held against a check form, the box marked MICR line shows where the MICR "
-                       "line will be printed."),
+                       "line will be printed;"),
+        QStringLiteral("it must stay in the MICR band, 3/16 to 7/16 inch above the dashed cut "
+                       "line."),
     };
     qreal top = 4.9;
     for (const QString& l : lines) {

@@ -39,6 +39,10 @@ QPageLayout alignmentPage();
 // end of the longest line a check can carry (ten-digit check number, nine-digit routing code,
 // twenty-character account number), one E-13B digit high.
 QRectF micrLineBox();
+// Where the sheet is cut: the dashed line 0.25 in below the MICR characters.
+qreal cutLineInches();
+// The MICR band of the cut check, 3/16 to 7/16 in above its bottom edge, across the sheet.
+QRectF micrBand();
 // Rulers along the top and left edges of the sheet (ticks every 0.1 in, whole inches
 // labelled), lines every half inch across it, and the MICR line's box, for lining up the
 // printing with the check forms.

@@ -1,6 +1,7 @@
 #include "PrintRun.h"
 
 #include "CheckPageLayout.h"
+#include "CupsJob.h"
 #include "PrintChoice.h"
 #include "TdataCashel.h"
 #include "core/Clock.h"
@@ -26,12 +27,36 @@ const QString NoPrintFolderMessage = QStringLiteral(
     "again.");
 
 namespace {
-void runJob(QPrinter& printer, const QString& jobName, const QPageLayout& layout,
-            const std::function<void(QPainter&)>& draw) {
+// The page as a one-page PDF in memory, its positions measured from the sheet's corner.
+QByteArray renderPdf(const QString& jobName, const QPageLayout& layout,
+                     const std::function<void(QPainter&)>& draw) {
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&pdf);
+    writer.setTitle(jobName);
+    writer.setResolution(1200);
+    QPageLayout fullPage = layout;
+    fullPage.setMinimumMargins(QMarginsF());
+    fullPage.setMargins(QMarginsF());
+    writer.setPageLayout(fullPage);
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw Error(QStringLiteral("The job \"%1\" could not be printed").arg(jobName));
+    draw(painter);
+    if (!painter.end())
+        throw Error(QStringLiteral("The job \"%1\" could not be printed").arg(jobName));
+    return pdf.data();
+}
+
+#ifndef NORVANE_HAVE_CUPS
+// The platform printer through Qt; its spooler's answer is what QPainter::end() reports.
+void printOn(const QString& printerName, const QString& jobName, const QPageLayout& layout,
+             const std::function<void(QPainter&)>& draw) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(printerName);
     printer.setDocName(jobName);
     printer.setCopyCount(1);
     printer.setPageLayout(layout);
-    // Positions are measured from the sheet's corner, not from the margins.
     printer.setFullPage(true);
     QPainter painter;
     if (!painter.begin(&printer))
@@ -40,25 +65,40 @@ void runJob(QPrinter& printer, const QString& jobName, const QPageLayout& layout
     if (!painter.end())
         throw Error(QStringLiteral("The job \"%1\" could not be printed").arg(jobName));
 }
+#endif
 
-void printOn(const QString& printerName, const QString& jobName, const QPageLayout& layout,
-             const std::function<void(QPainter&)>& draw) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPrinterName(printerName);
-    runJob(printer, jobName, layout, draw);
+QString systemDefaultPrinter() {
+#ifdef NORVANE_HAVE_CUPS
+    return CupsJob::defaultPrinter();
+#else
+    return QPrinterInfo::defaultPrinterName();
+#endif
+}
+
+bool systemHasPrinter(const QString& name) {
+#ifdef NORVANE_HAVE_CUPS
+    return CupsJob::hasPrinter(name);
+#else
+    return !QPrinterInfo::printerInfo(name).isNull();
+#endif
 }
 } // namespace
 
-DefaultPrinterTarget::DefaultPrinterTarget() {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull())
-        throw Error(NoPrinterMessage);
-    m_printerName = info.printerName();
+SystemPrinterTarget::SystemPrinterTarget(QString printerName)
+    : m_printerName(std::move(printerName)), m_timeLimit(CupsJob::kDefaultTimeLimit) {}
+
+void SystemPrinterTarget::printPage(const QString& jobName, const QPageLayout& layout,
+                                    const std::function<void(QPainter&)>& draw) {
+#ifdef NORVANE_HAVE_CUPS
+    CupsJob::print(m_printerName, jobName, renderPdf(jobName, layout, draw), m_timeLimit);
+#else
+    printOn(m_printerName, jobName, layout, draw);
+#endif
 }
 
-void DefaultPrinterTarget::printPage(const QString& jobName, const QPageLayout& layout,
-                                     const std::function<void(QPainter&)>& draw) {
-    printOn(m_printerName, jobName, layout, draw);
+DefaultPrinterTarget::DefaultPrinterTarget() : SystemPrinterTarget(systemDefaultPrinter()) {
+    if (printerName().isEmpty())
+        throw Error(NoPrinterMessage);
 }
 
 QString NamedPrinterTarget::notAvailableMessage(const QString& printerName) {
@@ -68,14 +108,9 @@ QString NamedPrinterTarget::notAvailableMessage(const QString& printerName) {
 }
 
 NamedPrinterTarget::NamedPrinterTarget(QString printerName)
-    : m_printerName(std::move(printerName)) {
-    if (QPrinterInfo::printerInfo(m_printerName).isNull())
-        throw Error(notAvailableMessage(m_printerName));
-}
-
-void NamedPrinterTarget::printPage(const QString& jobName, const QPageLayout& layout,
-                                   const std::function<void(QPainter&)>& draw) {
-    printOn(m_printerName, jobName, layout, draw);
+    : SystemPrinterTarget(std::move(printerName)) {
+    if (!systemHasPrinter(this->printerName()))
+        throw Error(notAvailableMessage(this->printerName()));
 }
 
 OffsetTarget::OffsetTarget(std::unique_ptr<PrintTarget> target, QPointF inches)
@@ -106,26 +141,9 @@ void PdfFolderTarget::printPage(const QString& jobName, const QPageLayout& layou
     while (QFileInfo::exists(file));
     // Rendered in memory and then saved whole: a full disk is an error, never a short file
     // that counts as printed.
-    QBuffer pdf;
-    pdf.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&pdf);
-        writer.setTitle(jobName);
-        writer.setResolution(1200);
-        QPageLayout fullPage = layout;
-        // Positions are measured from the sheet's corner, not from the margins.
-        fullPage.setMinimumMargins(QMarginsF());
-        fullPage.setMargins(QMarginsF());
-        writer.setPageLayout(fullPage);
-        QPainter painter;
-        if (!painter.begin(&writer))
-            throw Error(QStringLiteral("The job \"%1\" could not be printed").arg(jobName));
-        draw(painter);
-        painter.end();
-    }
+    const QByteArray pdf = renderPdf(jobName, layout, draw);
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(pdf.data()) != pdf.data().size() ||
-        !out.commit())
+    if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size() || !out.commit())
         throw Error(QStringLiteral("The job \"%1\" could not be written to \"%2\": %3")
                         .arg(jobName, QDir::toNativeSeparators(file), out.errorString()));
 }
@@ -155,7 +173,8 @@ std::unique_ptr<PrintTarget> MakePrintTarget(const TSettingsRecord& settings) {
     return std::make_unique<OffsetTarget>(std::move(target), offset);
 }
 
-void PrintUnprintedChecks(TdataCashel& data, PrintTarget& target, int& printedCount) {
+void PrintUnprintedChecks(TdataCashel& data, PrintTarget& target, int& printedCount,
+                          const std::function<void(const QString&)>& printed) {
     printedCount = 0;
     TableCursor& view = data.qryCheckRecv();
     view.First();
@@ -170,6 +189,8 @@ void PrintUnprintedChecks(TdataCashel& data, PrintTarget& target, int& printedCo
         view.SetFieldValue(QStringLiteral("DispositionTimestamp"), Clock::current().now());
         view.Post();
         ++printedCount;
+        if (printed)
+            printed(page.CheckNumber);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QPageLayout>
 #include <QPointF>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -19,31 +20,40 @@ public:
                            const std::function<void(QPainter&)>& draw) = 0;
 };
 
-// The system's default printer, without a dialog.
-class DefaultPrinterTarget final : public PrintTarget {
+// A printer of the system, without a dialog. Each page goes to the printer as a job of its own
+// and counts as printed only once the printer's server reports the job completed: a job that is
+// refused, aborted, canceled or not completed within the time limit is canceled and throws
+// Error, so nothing comes out later. (Through CUPS on Linux; elsewhere the platform printer.)
+class SystemPrinterTarget : public PrintTarget {
+public:
+    void printPage(const QString& jobName, const QPageLayout& layout,
+                   const std::function<void(QPainter&)>& draw) override;
+    const QString& printerName() const { return m_printerName; }
+    void setTimeLimit(std::chrono::milliseconds limit) { m_timeLimit = limit; }
+
+protected:
+    explicit SystemPrinterTarget(QString printerName);
+
+private:
+    QString m_printerName;
+    std::chrono::milliseconds m_timeLimit;
+};
+
+// The system's default printer.
+class DefaultPrinterTarget final : public SystemPrinterTarget {
 public:
     static const QString NoPrinterMessage;
     // Throws Error(NoPrinterMessage) when the system has no default printer.
     DefaultPrinterTarget();
-    void printPage(const QString& jobName, const QPageLayout& layout,
-                   const std::function<void(QPainter&)>& draw) override;
-
-private:
-    QString m_printerName;
 };
 
-// A printer of the system chosen by its name, without a dialog.
-class NamedPrinterTarget final : public PrintTarget {
+// A printer of the system chosen by its name.
+class NamedPrinterTarget final : public SystemPrinterTarget {
 public:
     // The error when the printer is gone (removed, renamed, or its server is away).
     static QString notAvailableMessage(const QString& printerName);
     // Throws Error(notAvailableMessage(name)) when the system has no such printer.
     explicit NamedPrinterTarget(QString printerName);
-    void printPage(const QString& jobName, const QPageLayout& layout,
-                   const std::function<void(QPainter&)>& draw) override;
-
-private:
-    QString m_printerName;
 };
 
 // One PDF file per job in a folder, "<n> <job name>.pdf", n the next number not yet taken.
@@ -83,8 +93,11 @@ std::unique_ptr<PrintTarget> MakePrintTarget(const TSettingsRecord& settings);
 
 // Prints every unprinted check, each on its own page, in table order, and marks each printed
 // (Disposition 1, stamped with the clock's time) once its page is out. printedCount is reset
-// and then counts the pages as they go, so it is right even when a job fails midway.
-void PrintUnprintedChecks(TdataCashel& data, PrintTarget& target, int& printedCount);
+// and then counts the pages as they go, so it is right even when a job fails midway; the failed
+// check stays the view's current row, unprinted. `printed` hears each check number as its row
+// is marked.
+void PrintUnprintedChecks(TdataCashel& data, PrintTarget& target, int& printedCount,
+                          const std::function<void(const QString&)>& printed = {});
 
 // Prints the endorsement page `count` times, one job each.
 void PrintEndorsements(PrintTarget& target, int count);

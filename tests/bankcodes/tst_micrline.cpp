@@ -119,6 +119,32 @@ private slots:
         QCOMPARE(labels[1].x, 1.75 + 9 * 0.125);
         QCOMPARE(PrintedMicrLabels(QStringLiteral("123456"), {}, {})[1].x, 2.80);
     }
+
+    // Positions 1 to 12 from the check's right edge take the amount the bank encodes and 13
+    // stays blank: an account whose line reaches 13 is one to be warned of.
+    void printedLineAndTheAmountField_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("accountDigits");
+        QTest::addColumn<int>("lastPosition");
+        QTest::addColumn<bool>("warned");
+        // "A" + 9 + "A" + n + "C" from 2.80 in ends at 4.30 + n/8 in; position 1 ends at
+        // 8.1875 in.
+        QTest::newRow("usual account") << "123456780" << 10 << 22 << false;
+        QTest::newRow("18 digits, last free position") << "123456780" << 18 << 14 << false;
+        QTest::newRow("19 digits") << "123456780" << 19 << 13 << true;
+        QTest::newRow("20 digits") << "123456780" << 20 << 12 << true;
+        QTest::newRow("long routing text") << "123-456-780-123" << 10 << 16 << false;
+        QTest::newRow("long routing text, long account") << "123-456-780-123" << 14 << 12 << true;
+    }
+    void printedLineAndTheAmountField() {
+        QFETCH(QString, route);
+        QFETCH(int, accountDigits);
+        QFETCH(int, lastPosition);
+        QFETCH(bool, warned);
+        const QString account(accountDigits, QLatin1Char('7'));
+        QCOMPARE(PrintedMicrLastPosition(QStringLiteral("101"), route, account), lastPosition);
+        QCOMPARE(MicrLineReachesAmountField(route, account), warned);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestMicrLine)

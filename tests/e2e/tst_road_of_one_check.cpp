@@ -46,8 +46,10 @@ constexpr const char* kPayeeBox = "BOX4";
 constexpr qreal kTolerance = 0.02; // inches
 
 const QString kEndorseQuestion = QStringLiteral(
-    "Please re-insert the checks in the printer to print on the\r\nreverse side.\r\n\r\nClick OK "
-    "when ready, or CANCEL to not print the endorsement.");
+    "Please re-insert the checks in the printer to print on the\r\nreverse side.\r\n\r\nTurn the "
+    "sheets over from top to bottom, not from left to right: the edge marked \"this edge in "
+    "first\" now goes into the printer last, and the printed side faces the other way than "
+    "before.\r\n\r\nClick OK when ready, or CANCEL to not print the endorsement.");
 
 QString payeeVar(const char* what) {
     return env(qPrintable(

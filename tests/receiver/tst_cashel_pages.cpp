@@ -136,7 +136,9 @@ private slots:
         row("security line", "THIS CHECK PRINTED FROM HIGH SECURITY SOFTWARE: NORVANE", 'L', 0.42,
             3.33);
         row("identifier small", "{0123ABCD-0000-1111-2222-333344445555}", 'L', 6.17, 3.33);
-        row("cut instruction", "fold and tear, or cut at above dashed line", 'C', 3.03, 3.67, 2.45);
+        // Below the cut line, which stands 0.25 in under the MICR characters (3.12 + 0.117).
+        row("cut instruction", "fold and tear, or cut at above dashed line", 'C', 3.03,
+            3.12 + 0.117 + 0.25 + 0.09, 2.45);
     }
     void checkPageTextsStandAtTheirPlaces() {
         QFETCH(QString, text);
@@ -173,6 +175,54 @@ private slots:
         }
         QCOMPARE(line.join(QLatin1Char(' ')), d.AmountText);
         QVERIFY2(right <= 0.42 + 7.09 + kTolerance, qPrintable(QString::number(right)));
+    }
+
+    // A 100-character text keeps to its place: shrunk, and cut with an ellipsis when even the
+    // smallest size is too wide, never over the next field or the outline.
+    void longTextsKeepToTheirPlaces_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<qreal>("left");
+        QTest::addColumn<qreal>("top");
+        QTest::addColumn<qreal>("limit"); // where the next field or the outline begins
+        QTest::newRow("payer name") << "AccountName1" << 0.42 << 0.42 << 3.92;
+        QTest::newRow("bank name") << "BankName" << 3.92 << 0.42 << 6.08;
+        QTest::newRow("payee") << "Name" << 1.25 << 1.33 << 6.93;
+        QTest::newRow("memo") << "CheckMemo1" << 0.42 << 2.50 << 0.42 + 2.43;
+        QTest::newRow("signature") << "Signature" << 5.25 << 2.56 << 8.22;
+    }
+    void longTextsKeepToTheirPlaces() {
+        QFETCH(QString, field);
+        QFETCH(qreal, left);
+        QFETCH(qreal, top);
+        QFETCH(qreal, limit);
+        // Ten-letter words of their own, so no other text on the line is taken for them.
+        const QString word = QStringLiteral("Qzwxlongtx");
+        QString text;
+        while (text.size() < 100)
+            text += word + QLatin1Char(' ');
+        text = text.left(100);
+        CheckPageData d = sample();
+        if (field == QLatin1String("AccountName1") || field == QLatin1String("Signature"))
+            d.AccountName1 = text;
+        else if (field == QLatin1String("BankName"))
+            d.BankName = text;
+        else if (field == QLatin1String("Name"))
+            d.Name = text;
+        else
+            d.CheckMemo1 = text;
+        QTemporaryDir dir;
+        const QList<Word> words = pdfWords(printOne(dir.path(), false, d));
+        qreal from = 1e9;
+        qreal right = 0;
+        for (const Word& w : words) {
+            if (w.text.startsWith(QStringLiteral("Qzw")) && std::abs(w.top - top) < 0.15 &&
+                w.left >= left - kTolerance) {
+                from = std::min(from, w.left);
+                right = std::max(right, w.right);
+            }
+        }
+        QVERIFY2(std::abs(from - left) <= 0.05, qPrintable(QString::number(from)));
+        QVERIFY2(right < limit, qPrintable(QStringLiteral("ends at %1").arg(right)));
     }
 
     void micrLineIsTrueSize() {

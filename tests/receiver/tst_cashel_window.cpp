@@ -36,8 +36,10 @@ const QDateTime kSent(QDate(2026, 12, 12), QTime(10, 30, 0, 0));
 const QDateTime kNow(QDate(2026, 12, 13), QTime(9, 15, 30, 0));
 
 const QString kEndorseQuestion = QStringLiteral(
-    "Please re-insert the checks in the printer to print on the\r\nreverse side.\r\n\r\nClick OK "
-    "when ready, or CANCEL to not print the endorsement.");
+    "Please re-insert the checks in the printer to print on the\r\nreverse side.\r\n\r\nTurn the "
+    "sheets over from top to bottom, not from left to right: the edge marked \"this edge in "
+    "first\" now goes into the printer last, and the printed side faces the other way than "
+    "before.\r\n\r\nClick OK when ready, or CANCEL to not print the endorsement.");
 } // namespace
 
 class TestCashelWindow : public QObject {

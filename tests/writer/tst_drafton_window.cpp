@@ -611,6 +611,24 @@ private slots:
         QCOMPARE(data.accountText(QStringLiteral("AccountName2")), QStringLiteral("Bert"));
     }
 
+    // An account whose MICR line would reach the amount field is warned of while it is typed.
+    void accountEditorWarnsOfALongMicrLine() {
+        seedAccount();
+        TfrmMain& w = start();
+        w.OpenAccountEditor();
+        TfrmAccountEdit& editor = m_program->frmAccountEdit();
+        auto* warning = editor.findChild<QLabel*>(QStringLiteral("lblMicrWarning"));
+        QVERIFY(warning);
+        QCOMPARE(warning->text(), TfrmAccountEdit::MicrTooLongWarning);
+        QLineEdit* account = editor.field(QStringLiteral("AccountNumber"));
+        account->selectAll();
+        QTest::keyClicks(account, QString(20, QLatin1Char('7')));
+        QVERIFY(!warning->isHidden());
+        account->selectAll();
+        QTest::keyClicks(account, QStringLiteral("123456789"));
+        QVERIFY(warning->isHidden());
+    }
+
     void startFailsWithoutItsDatabase() {
         QVERIFY(QDir().mkpath(DataFolder::databasePath())); // a folder where the file should be
         QVERIFY_THROWS_EXCEPTION(Error, DraftonProgram());

@@ -22,3 +22,4 @@ int cmdMicr(const QStringList& args);
 int cmdWords(const QStringList& args);
 int cmdSend(const QStringList& args);
 int cmdReceive(const QStringList& args);
+int cmdPrint(const QStringList& args);

@@ -2,9 +2,11 @@
 #include "core/Error.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 #include <cstdio>
 #include <iterator>
+#include <memory>
 
 namespace {
 const Command kCommands[] = {
@@ -34,6 +36,10 @@ const Command kCommands[] = {
      "receive [FILE...] [--inbox] [--fetch [--ca FILE] [--timeout MS]] (Cashel's intake; "
      "settings and data of $NORVANE_HOME)",
      cmdReceive},
+    {"print",
+     "print [--endorse [--count N]] (Cashel's print run on the unprinted checks, or the "
+     "endorsement run for the last print run; settings and data of $NORVANE_HOME)",
+     cmdPrint},
 };
 
 int usage() {
@@ -46,7 +52,15 @@ int usage() {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // Printing lays out text, which takes the GUI side of Qt; without a display it draws
+    // off-screen, as a script's print run has no window anyway.
+    const bool printing = argc > 1 && qstrcmp(argv[1], "print") == 0;
+    if (printing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> application =
+        printing ? std::make_unique<QGuiApplication>(argc, argv)
+                 : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& app = *application;
     QStringList args = app.arguments();
     args.removeFirst();
     if (args.isEmpty())

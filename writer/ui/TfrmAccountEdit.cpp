@@ -5,6 +5,7 @@
 #include "FaceWidgets.h"
 #include "TDataModule1.h"
 #include "TfrmCheckHelp.h"
+#include "bankcodes/MicrLine.h"
 #include "bankcodes/RoutingCode.h"
 #include "core/DataFolder.h"
 #include "core/Error.h"
@@ -28,6 +29,10 @@
 
 using DraftonUi::ClickLabel;
 using DraftonUi::MicrLineEdit;
+
+const QString TfrmAccountEdit::MicrTooLongWarning = QStringLiteral(
+    "The MICR line of this account reaches position 13 from the right edge of the check, where "
+    "the bank prints the amount. Check the route code and the account number.");
 
 namespace {
 QString shown(const char* text) {
@@ -175,6 +180,14 @@ TfrmAccountEdit::TfrmAccountEdit(QWidget* parent) : QDialog(parent) {
     addRow(QStringLiteral("Route Code"), route);
     addRow(QStringLiteral("Account Number"),
            addField(QStringLiteral("AccountNumber"), new MicrLineEdit(13, this)));
+    lblMicrWarning = new QLabel(MicrTooLongWarning, this);
+    lblMicrWarning->setObjectName(QStringLiteral("lblMicrWarning"));
+    lblMicrWarning->setWordWrap(true);
+    QPalette warn = lblMicrWarning->palette();
+    warn.setColor(QPalette::WindowText, Qt::red);
+    lblMicrWarning->setPalette(warn);
+    lblMicrWarning->hide();
+    grid->addWidget(lblMicrWarning, row++, 1, 1, 2);
     addRow(QStringLiteral("Branch Number"), addField(QStringLiteral("BankNum1")),
            shown("Usually found in the top right side of the check (e.g., \"123-44\")"));
     addRow(QStringLiteral("Branch Number 2"), addField(QStringLiteral("BankNum2")),
@@ -291,6 +304,10 @@ void TfrmAccountEdit::refresh() {
     pal.setColor(QPalette::Text,
                  m_routeValid ? palette().color(QPalette::WindowText) : QColor(Qt::red));
     route->setPalette(pal);
+    // A line that reaches the amount field makes a check the bank may not read.
+    lblMicrWarning->setVisible(
+        MicrLineReachesAmountField(m_data->accountText(QStringLiteral("RouteCode")),
+                                   m_data->accountText(QStringLiteral("AccountNumber"))));
     m_refreshing = false;
 }
 

@@ -18,6 +18,9 @@ class TfrmAccountEdit : public QDialog {
     Q_OBJECT
 
 public:
+    // Shown under the account number while the account's MICR line is too long.
+    static const QString MicrTooLongWarning;
+
     explicit TfrmAccountEdit(QWidget* parent = nullptr);
 
     // The data module and the help window are made after this window.
@@ -47,6 +50,7 @@ private:
     TfrmCheckHelp* m_help = nullptr;
     QHash<QString, QLineEdit*> m_fields;
     QLabel* dbID = nullptr;
+    QLabel* lblMicrWarning = nullptr;
     DraftonUi::ClickLabel* imgSignatureGraphic = nullptr;
     QCheckBox* chkShowSignatureGraphic = nullptr;
     bool m_routeValid = true;

@@ -1,0 +1,90 @@
+#include "CheckPageLayout.h"
+#include "Commands.h"
+#include "Options.h"
+#include "PrintRun.h"
+#include "TdataCashel.h"
+#include "core/DataFolder.h"
+#include "core/Error.h"
+#include "settings/ProgramSettings.h"
+
+#include <QFile>
+#include <QTextStream>
+
+namespace {
+QString oneLine(QString text) {
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).simplified();
+}
+
+// The number of checks the last `echeck print` printed, for the endorsement run after it.
+QString lastRunFile() {
+    return DataFolder::root() + QStringLiteral("/LastPrintRun");
+}
+} // namespace
+
+// Cashel's print run without the window: the unprinted checks of $NORVANE_HOME, the receiver's
+// printer choice and offsets. One line per check: "printed: check N" or "not printed: check N:
+// why". With --endorse, the endorsement run instead: one page per check of the last print run
+// (or --count N). Exit code 1 when anything was not printed.
+int cmdPrint(const QStringList& args) {
+    const Options o(args, {QStringLiteral("endorse")});
+    SettingsStore store;
+    TSettingsRecord settings;
+    LoadReceiverSettings(store, settings);
+    QTextStream out(stdout);
+
+    if (o.has(QStringLiteral("endorse"))) {
+        int count = 0;
+        if (o.has(QStringLiteral("count"))) {
+            bool ok = false;
+            count = o.value(QStringLiteral("count")).toInt(&ok);
+            if (!ok || count < 0)
+                throw Error(QStringLiteral("--count needs a number of pages"));
+        } else {
+            QFile last(lastRunFile());
+            if (last.open(QIODevice::ReadOnly))
+                count = QString::fromLatin1(last.readAll()).trimmed().toInt();
+        }
+        const std::unique_ptr<PrintTarget> target = MakePrintTarget(settings);
+        int done = 0;
+        try {
+            for (; done < count; ++done) {
+                PrintEndorsements(*target, 1);
+                out << "printed: endorsement " << done + 1 << Qt::endl;
+            }
+        } catch (const Error& e) {
+            out << "not printed: endorsement " << done + 1 << ": " << oneLine(e.message())
+                << Qt::endl;
+            return 1;
+        }
+        return 0;
+    }
+
+    Database db(DataFolder::databasePath());
+    TdataCashel data(db);
+    int printed = 0;
+    bool failed = false;
+    const auto record = [&printed] {
+        QFile last(lastRunFile());
+        if (last.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            last.write(QByteArray::number(printed));
+    };
+    try {
+        // A target that cannot be had fails every check, before anything is printed.
+        const std::unique_ptr<PrintTarget> target = MakePrintTarget(settings);
+        PrintUnprintedChecks(data, *target, printed, [&out](const QString& number) {
+            out << "printed: check " << number << Qt::endl;
+        });
+    } catch (const Error& e) {
+        failed = true;
+        // The check that failed is the current row; those after it were not tried.
+        TableCursor& view = data.qryCheckRecv();
+        QString why = oneLine(e.message());
+        for (; !view.IsEmpty() && !view.Eof(); view.Next()) {
+            const QString number = DisplayText(view, QStringLiteral("CheckNumber"));
+            out << "not printed: check " << number << ": " << why << Qt::endl;
+            why = QStringLiteral("the run stopped before it");
+        }
+    }
+    record();
+    return failed ? 1 : 0;
+}

@@ -7,6 +7,8 @@
 #include <QSslSocket>
 
 namespace {
+constexpr int kAbortSliceMs = 100;
+
 QString secondsText(int ms) {
     return QString::number((ms + 999) / 1000);
 }
@@ -69,8 +71,15 @@ void LineConnection::open(const QString& host, quint16 port, bool implicitTls,
             failSocket(QStringLiteral("connecting"));
     } else {
         m_socket->connectToHost(host, port);
-        if (!m_socket->waitForConnected(timeoutMs))
-            failSocket(QStringLiteral("connecting"));
+        // In slices, so that a canceled fetch does not wait for an unreachable host.
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!m_socket->waitForConnected(
+            int(qBound(qint64(1), deadline.remainingTime(), qint64(kAbortSliceMs))))) {
+            if (m_aborted)
+                throw Error(QStringLiteral("%1: canceled").arg(serverName()));
+            if (deadline.hasExpired() || m_socket->state() == QAbstractSocket::UnconnectedState)
+                failSocket(QStringLiteral("connecting"));
+        }
     }
 }
 
@@ -155,14 +164,19 @@ QByteArray LineConnection::waitForData(int msLeft) {
     while (s.bytesAvailable() == 0) {
         if (s.state() != QAbstractSocket::ConnectedState)
             failSocket(QStringLiteral("reading"));
+        if (m_aborted)
+            throw Error(QStringLiteral("%1: canceled").arg(serverName()));
         const qint64 left = deadline.remainingTime();
-        const int wait = left < 0 ? -1 : int(qMin<qint64>(left, 1 << 30));
+        // In slices, so that a cancel is seen while the server is silent.
+        const int wait = int(qMin<qint64>(left < 0 ? kAbortSliceMs : left, kAbortSliceMs));
         // A TLS record may arrive without plain data (a session ticket): keep waiting.
         if (left == 0 || !s.waitForReadyRead(wait)) {
             if (s.bytesAvailable() > 0)
                 break;
-            if (left == 0 || s.error() == QAbstractSocket::SocketTimeoutError)
+            if (left == 0 || deadline.hasExpired())
                 return {}; // the reader says the deadline passed
+            if (s.error() == QAbstractSocket::SocketTimeoutError)
+                continue; // a slice ended: look at the cancel and the deadline again
             failSocket(QStringLiteral("reading"));
         }
     }

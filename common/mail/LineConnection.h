@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSslCertificate>
 #include <QString>
+#include <atomic>
 #include <memory>
 
 class QSslSocket;
@@ -43,6 +44,11 @@ public:
     bool isEncrypted() const;
     // Drops the connection at once; never throws.
     void close() noexcept;
+    // From any thread: the wait for the server in progress (or the next one) ends within a
+    // fraction of a second with an error, and the connection is dropped. Cleared by
+    // clearAbort().
+    void abort() noexcept { m_aborted = true; }
+    void clearAbort() noexcept { m_aborted = false; }
     // Tries to get a last line out (QUIT) and closes; never throws.
     void closeAfter(const QByteArray& lastLine) noexcept;
 
@@ -77,4 +83,5 @@ private:
     QList<QSslCertificate> m_caCertificates;
     std::unique_ptr<QSslSocket> m_socket;
     LineReader m_reader;
+    std::atomic<bool> m_aborted{false};
 };

@@ -34,6 +34,10 @@ public:
     }
 
     bool Connected() const { return m_connection.isOpen(); }
+    // From any thread: ends the session's wait for the server with an error (see
+    // LineConnection::abort).
+    void abort() noexcept { m_connection.abort(); }
+    void clearAbort() noexcept { m_connection.clearAbort(); }
     bool isEncrypted() const { return m_connection.isEncrypted(); }
     // The last status line, split into "+OK"/"-ERR" and its text.
     const MailReply& lastReply() const { return m_lastReply; }

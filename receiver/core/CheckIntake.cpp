@@ -214,3 +214,23 @@ QStringList InboxCheckFiles(const QString& inFolder, const InboxReporter& report
     }
     return files;
 }
+
+void MoveFilesAside(const QStringList& paths, const QString& folder) {
+    if (!QDir().mkpath(folder))
+        throw Error(QStringLiteral("Cannot create the folder \"%1\"")
+                        .arg(QDir::toNativeSeparators(folder)));
+    const QDir to(folder);
+    QStringList notMoved;
+    for (const QString& path : paths) {
+        const QString name = QFileInfo(path).fileName();
+        QString target = to.filePath(name);
+        for (int n = 2; QFileInfo::exists(target); ++n)
+            target = to.filePath(QStringLiteral("%1 (%2)").arg(name).arg(n));
+        if (!QFile::rename(path, target))
+            notMoved << QDir::toNativeSeparators(path);
+    }
+    if (!notMoved.isEmpty())
+        throw Error(
+            QStringLiteral("These files could not be moved into \"%1\":\r\n%2")
+                .arg(QDir::toNativeSeparators(folder), notMoved.join(QStringLiteral("\r\n"))));
+}

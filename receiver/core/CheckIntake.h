@@ -77,3 +77,8 @@ bool IsCheckFileArgument(const QString& argument);
 // regular files are listed (a FIFO would hold the reader); anything else under that name is
 // passed over with one line to `report`.
 QStringList InboxCheckFiles(const QString& inFolder, const InboxReporter& report = {});
+
+// Moves each file into `folder` (made when absent) under its own name, numbered "name (2)" and
+// on when that name is taken there: files set aside, never deleted. Throws Error naming the
+// files that could not be moved; the others are moved all the same.
+void MoveFilesAside(const QStringList& paths, const QString& folder);

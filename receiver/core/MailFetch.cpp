@@ -14,6 +14,10 @@ MailFetch::MailFetch() : m_client(std::make_unique<Pop3Client>()) {}
 
 MailFetch::~MailFetch() = default;
 
+void MailFetch::abort() noexcept {
+    m_client->abort();
+}
+
 QString AttachmentSaveName(const QString& fileName) {
     // Names come from the sender: keep only the last component so nothing lands outside In/.
     QString base = fileName;
@@ -58,6 +62,7 @@ int MailFetch::FetchMail(const Pop3Account& account, const QString& inFolder, co
     Pop3Client& pop = *m_client;
     if (pop.Connected())
         pop.Disconnect();
+    pop.clearAbort();
     pop.setHost(account.host);
     pop.setPort(account.port);
     pop.setUserName(account.userName);

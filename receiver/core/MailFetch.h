@@ -41,6 +41,9 @@ public:
     // errors; the connection is closed whichever way the fetch ends.
     int FetchMail(const Pop3Account& account, const QString& inFolder, const Opener& open,
                   const Reporter& report = {});
+    // From another thread while FetchMail runs: the fetch ends at once with an error and the
+    // connection is dropped. A later FetchMail starts afresh.
+    void abort() noexcept;
 
 private:
     std::unique_ptr<Pop3Client> m_client;

@@ -23,6 +23,9 @@
 #include <QBitmap>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QImage>
@@ -30,7 +33,10 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QThread>
+#include <QTimer>
 
 namespace {
 QFont arialPx(int pixels, bool bold = false) {
@@ -342,15 +348,32 @@ void TfrmCashelMain::FormShow() {
     m_printedCount = 0;
     m_btnEndorse->setEnabled(false);
 
+    // Files that do not open are told of once, together, when the window is up.
+    QStringList failedFiles;
+    QStringList failedLines;
+    const auto take = [&](const QString& path) {
+        QStringList failures;
+        takeIn(path, failures);
+        if (failures.isEmpty())
+            return;
+        failedFiles << path;
+        failedLines << QFileInfo(path).fileName() + QStringLiteral(":\r\n") +
+                           failures.join(QStringLiteral("\r\n"));
+    };
     if (IsCheckFileArgument(m_argument))
-        openCheck(m_argument);
+        take(m_argument);
     // The inbox is listed once, after the command-line file has been taken up.
     QStringList skipped;
     for (const QString& path :
          InboxCheckFiles(m_inFolder, [&skipped](const QString& line) { skipped << line; }))
-        openCheck(path);
-    if (!skipped.isEmpty())
-        Dialogs::message(this, Dialogs::Icon::Warning, {}, skipped.join(QLatin1Char('\n')));
+        take(path);
+    if (!skipped.isEmpty() || !failedFiles.isEmpty())
+        QTimer::singleShot(0, this, [this, skipped, failedFiles, failedLines] {
+            if (!skipped.isEmpty())
+                Dialogs::message(this, Dialogs::Icon::Warning, {}, skipped.join(QLatin1Char('\n')));
+            if (!failedFiles.isEmpty())
+                offerToMoveAside(failedFiles, failedLines);
+        });
 
     TableCursor& table = m_data->tblCheckRecv();
     if (!table.IsOpen())
@@ -361,6 +384,32 @@ void TfrmCashelMain::FormShow() {
     CheckRecvSourceDataChange();
 
     m_frmUpgrade->checkAndShow(Clock::current().now().date());
+}
+
+void TfrmCashelMain::offerToMoveAside(const QStringList& files, const QStringList& lines) {
+    // Only the inbox's files are moved; a file handed over on the command line stays where
+    // the user has it.
+    const QString inbox = QDir(m_inFolder).absolutePath() + QLatin1Char('/');
+    QStringList waiting;
+    for (const QString& f : files)
+        if (QFileInfo(f).absoluteFilePath().startsWith(inbox))
+            waiting << f;
+    const QString list = QStringLiteral("These files could not be taken in:\r\n\r\n") +
+                         lines.join(QStringLiteral("\r\n\r\n"));
+    if (waiting.isEmpty()) {
+        Dialogs::error(this, list);
+        return;
+    }
+    if (Dialogs::okCancel(this, Dialogs::Icon::Warning, {},
+                          list + QStringLiteral("\r\n\r\nMove the files waiting in In into the "
+                                                "folder Failed? Nothing is deleted; files left in "
+                                                "In are tried again at the next start.\r\n\r\n"
+                                                "Click OK to move them, or CANCEL to leave them.")))
+        runCommand(this, [this, &waiting] { MoveFilesAside(waiting, failedFolder()); });
+}
+
+QString TfrmCashelMain::failedFolder() const {
+    return QDir(m_inFolder).absoluteFilePath(QStringLiteral("../Failed"));
 }
 
 void TfrmCashelMain::closeEvent(QCloseEvent* event) {
@@ -482,17 +531,66 @@ Pop3Account TfrmCashelMain::mailAccount() const {
 }
 
 void TfrmCashelMain::btnGetMailClick() {
-    BusyCursor busy;
+    // The session runs on a thread of its own, so the window stays responsive and Cancel works
+    // against a silent server. Each saved attachment is taken in on this thread at once, but
+    // what went wrong is told only after the session has ended: a box never holds it open.
+    QStringList failures;
     QStringList skipped;
-    runCommand(this, [this, &skipped] {
-        m_fetch.FetchMail(
-            mailAccount(), m_inFolder, [this](const QString& path) { openCheck(path); },
-            [&skipped](const QString& line) { skipped << line; });
+    std::exception_ptr failure;
+    const Pop3Account account = mailAccount();
+    const QString inFolder = m_inFolder;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        try {
+            m_fetch.FetchMail(
+                account, inFolder,
+                [&](const QString& path) {
+                    QMetaObject::invokeMethod(
+                        this, [&] { takeIn(path, failures); }, Qt::BlockingQueuedConnection);
+                },
+                [&skipped](const QString& line) { skipped << line; });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    QProgressDialog progress(QStringLiteral("Checking mail..."), QStringLiteral("Cancel"), 0, 0,
+                             this);
+    progress.setObjectName(QStringLiteral("dlgCheckMail"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    bool canceled = false;
+    connect(&progress, &QProgressDialog::canceled, this, [this, &canceled] {
+        canceled = true;
+        m_fetch.abort();
     });
+    QEventLoop loop;
+    connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    thread->start();
+    progress.show();
+    loop.exec();
+    thread->wait();
+    progress.hide();
+
+    if (failure && !canceled)
+        runCommand(this, [&failure] { std::rethrow_exception(failure); });
+    for (const QString& message : std::as_const(failures))
+        Dialogs::error(this, message);
     // Skipped messages stay on the server; the user hears of them once, after the fetch.
     if (!skipped.isEmpty())
         Dialogs::message(this, Dialogs::Icon::Warning, {}, skipped.join(QLatin1Char('\n')));
     setPositionText();
+}
+
+void TfrmCashelMain::takeIn(const QString& path, QStringList& failures) {
+    try {
+        m_intake->setRecipient(m_settings.EmailAddress);
+        m_intake->OpenCheck(path);
+    } catch (const Error& e) {
+        failures << e.message();
+    } catch (const std::exception& e) {
+        failures << QString::fromLocal8Bit(e.what());
+    }
 }
 
 void TfrmCashelMain::btnPrintCheckClick() {

@@ -9,6 +9,7 @@
 #include "store/Database.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QCheckBox;
@@ -66,6 +67,12 @@ private:
     void navigate(void (TableCursor::*step)());
     void chkShowOnlyUnprintedChange();
     void openCheck(const QString& path);
+    // Takes one file in; what went wrong is added to `failures` rather than shown.
+    void takeIn(const QString& path, QStringList& failures);
+    // One box for the files that did not open at start, offering to move the inbox's ones
+    // into Failed/ beside In/.
+    void offerToMoveAside(const QStringList& files, const QStringList& lines);
+    QString failedFolder() const;
     Pop3Account mailAccount() const;
 
     QString m_argument;

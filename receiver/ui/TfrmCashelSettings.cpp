@@ -1,6 +1,7 @@
 #include "TfrmCashelSettings.h"
 
 #include "Command.h"
+#include "OnScreen.h"
 #include "TfrmCashelMain.h"
 #include "mail/MailSecurity.h"
 
@@ -130,11 +131,8 @@ TfrmCashelSettings::TfrmCashelSettings(TfrmCashelMain& owner)
 }
 
 void TfrmCashelSettings::showOver(QWidget* owner) {
-    adjustSize();
-    move(owner->geometry().center() - rect().center());
-    show();
-    raise();
-    activateWindow();
+    // Taller than the main window: centred over it, but never off the screen.
+    ShowCentredOver(this, owner);
     FormShow();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Command.h"
 #include "Dialogs.h"
+#include "OnScreen.h"
 #include "PrintChoice.h"
 #include "PrintRun.h"
 #include "TfrmCashelMain.h"
@@ -92,11 +93,7 @@ TfrmPrintSettings::TfrmPrintSettings(TfrmCashelMain& owner)
 
 void TfrmPrintSettings::showOver(QWidget* owner) {
     FormShow();
-    adjustSize();
-    move(owner->geometry().center() - rect().center());
-    show();
-    raise();
-    activateWindow();
+    ShowCentredOver(this, owner);
 }
 
 void TfrmPrintSettings::FormShow() {

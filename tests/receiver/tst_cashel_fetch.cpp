@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -287,8 +288,12 @@ private slots:
             s.Password = a.password;
         });
         QList<Dialogs::Shown> shown;
-        Dialogs::installHandler([&shown](const Dialogs::Shown& s) {
+        // A box is shown only once the POP3 session has ended, never while it is open.
+        const auto pop3Port = quint16(account("cashel2").port);
+        int shownDuringSession = 0;
+        Dialogs::installHandler([&](const Dialogs::Shown& s) {
             shown.append(s);
+            shownDuringSession += establishedConnectionsTo(pop3Port);
             return QStringLiteral("ok");
         });
 
@@ -324,6 +329,7 @@ private slots:
             QCOMPARE(shown.size(), 1);
             QCOMPARE(shown.first().text, CheckIntake::AddressMismatchMessage);
         }
+        QCOMPARE(shownDuringSession, 0);
         QStringList numbers = columnValues(home.filePath(QStringLiteral("Drafton.sqlite")),
                                            QStringLiteral("CheckNumber"));
         numbers.sort();
@@ -402,6 +408,34 @@ private slots:
     }
 
 private:
+    // This process's established TCP connections to a port on the loopback, from the kernel's
+    // socket table: the sockets open in this process matched by their inode.
+    static int establishedConnectionsTo(quint16 port) {
+        QSet<QByteArray> inodes;
+        const QDir fds(QStringLiteral("/proc/self/fd"));
+        for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+            const QString link = QFile::symLinkTarget(fds.filePath(fd));
+            if (link.contains(QStringLiteral("socket:[")))
+                inodes << link.section(u'[', 1).chopped(1).toLatin1();
+        }
+        int count = 0;
+        for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+            QFile f(QString::fromLatin1(table));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray& line : f.readAll().split('\n')) {
+                const QList<QByteArray> field = line.simplified().split(' ');
+                if (field.size() < 10 || field[3] != "01") // 01: established
+                    continue;
+                bool ok = false;
+                const uint remotePort = field[2].mid(field[2].indexOf(':') + 1).toUInt(&ok, 16);
+                if (ok && remotePort == port && inodes.contains(field[9]))
+                    ++count;
+            }
+        }
+        return count;
+    }
+
     QString in(const QString& name = {}) const {
         return name.isEmpty() ? m_dir->filePath(QStringLiteral("In"))
                               : m_dir->filePath(QStringLiteral("In/") + name);

@@ -1,6 +1,7 @@
 #include "CashelTestSupport.h"
 #include "CheckIntake.h"
 #include "Dialogs.h"
+#include "OnScreen.h"
 #include "PrintChoice.h"
 #include "PrintRun.h"
 #include "ScreenParts.h"
@@ -22,10 +23,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -96,7 +100,16 @@ private slots:
         QCOMPARE(modalsShown().contains(QStringLiteral("TfrmUpgrade")), shown);
     }
 
+    // Files that do not open are told of in one box once the window is up, with the choice
+    // to set them aside in Failed/ (nothing is deleted).
+    void startTakesInTheCommandLineFileAndTheInbox_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("files left in In") << "cancel";
+        QTest::newRow("files moved into Failed") << "ok";
+    }
     void startTakesInTheCommandLineFileAndTheInbox() {
+        QFETCH(QString, answer);
+        m_answer = answer;
         QDir().mkpath(home(QStringLiteral("In")));
         QTemporaryDir attachments;
         const QString argument = writeCheck(attachments.path(), kSent, sampleEditor(201));
@@ -113,10 +126,28 @@ private slots:
 
         start(argument);
 
-        QCOMPARE(errorsShown(), QStringList({CheckIntake::AddressMismatchMessage,
-                                             CheckIntake::UnableToOpenMessage}));
-        QVERIFY(QFile::exists(foreign));
-        QVERIFY(QFile::exists(shortFile));
+        const auto boxes = [this] {
+            QList<Dialogs::Shown> out;
+            for (const Dialogs::Shown& s : std::as_const(m_shown))
+                if (s.kind != Dialogs::Shown::Kind::Modal)
+                    out << s;
+            return out;
+        };
+        QTRY_COMPARE(boxes().size(), 1);
+        const Dialogs::Shown box = boxes().first();
+        QCOMPARE(box.kind, Dialogs::Shown::Kind::Question);
+        QCOMPARE(box.icon, Dialogs::Icon::Warning);
+        for (const QString& part :
+             {CheckIntake::AddressMismatchMessage, CheckIntake::UnableToOpenMessage,
+              QFileInfo(foreign).fileName(), QFileInfo(shortFile).fileName()})
+            QVERIFY2(box.text.contains(part), qPrintable(part));
+        QVERIFY(errorsShown().isEmpty());
+        const bool moved = answer == QLatin1String("ok");
+        for (const QString& file : {foreign, shortFile}) {
+            QCOMPARE(QFile::exists(file), !moved);
+            QCOMPARE(QFile::exists(home(QStringLiteral("Failed/")) + QFileInfo(file).fileName()),
+                     moved);
+        }
         QVERIFY(!QFile::exists(argument));
         QCOMPARE(FindFiles(home(QStringLiteral("Done")), QStringLiteral("*.$$$")).size(), 2);
         QCOMPARE(columnValues(database(), QStringLiteral("CheckNumber")),
@@ -128,6 +159,42 @@ private slots:
         QCOMPARE(label("dbCheckAmount")->text(), QStringLiteral("$12.50"));
         QCOMPARE(label("dbAmountText")->text(), QStringLiteral("Twelve and 050/100 Dollars"));
         QCOMPARE(label("dbCheckDate")->text(), QStringLiteral("12/10/26"));
+    }
+
+    // Check Mail against a server that never answers: the window keeps working and Cancel
+    // ends the fetch without an error box.
+    void checkMailCanBeCanceled() {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        writeSettings(settingsFile(), [&silent](TSettingsRecord& s) {
+            s.POP3 = QStringLiteral("127.0.0.1");
+            s.POP3Port = silent.serverPort();
+            s.UserID = QStringLiteral("payee");
+            s.Password = QStringLiteral("secret");
+        });
+        start();
+        bool sawCancel = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* progress = qobject_cast<QProgressDialog*>(w);
+                if (progress && progress->isVisible() &&
+                    progress->objectName() == QLatin1String("dlgCheckMail") &&
+                    silent.hasPendingConnections()) {
+                    auto* cancel = progress->findChild<QPushButton*>();
+                    sawCancel = cancel && cancel->text() == QLatin1String("Cancel");
+                    if (sawCancel)
+                        cancel->click();
+                }
+            }
+        });
+        poll.start(20);
+        click(button("btnGetMail"));
+        poll.stop();
+        QVERIFY(sawCancel);
+        for (const Dialogs::Shown& shown : std::as_const(m_shown))
+            QVERIFY2(shown.kind == Dialogs::Shown::Kind::Modal, qPrintable(shown.text));
+        QVERIFY(button("btnGetMail")->isEnabled());
     }
 
     void argumentThatIsNoCheckFileIsIgnored() {
@@ -400,6 +467,41 @@ private slots:
         edit(settings, "edtPOP3")->setText(QStringLiteral("other.example.org"));
         click(settings->findChild<QPushButton*>(QStringLiteral("Cancel")));
         QCOMPARE(readSettings(settingsFile()).POP3.text(), QStringLiteral("pop.example.org"));
+    }
+
+    // The settings windows are taller than the main window they are centred over: whatever
+    // the main window's place, they open wholly on the screen.
+    void settingsWindowsOpenOnTheScreen_data() {
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("mail settings") << "mnuMailSettings";
+        QTest::newRow("print settings") << "mnuPrintSettings";
+    }
+    void settingsWindowsOpenOnTheScreen() {
+        QFETCH(QString, menu);
+        start();
+        const QRect screen = m_main->screen()->availableGeometry();
+        m_main->move(screen.topLeft());
+        m_main->findChild<QAction*>(menu)->trigger();
+        QWidget* window = menu == QLatin1String("mnuMailSettings")
+                              ? static_cast<QWidget*>(m_main->findChild<TfrmCashelSettings*>())
+                              : m_main->findChild<TfrmPrintSettings*>();
+        QVERIFY(window && window->isVisible());
+        qInfo("main window %d px high, this window %d px", m_main->height(), window->height());
+        QVERIFY2(window->frameGeometry().top() >= screen.top() &&
+                     window->frameGeometry().left() >= screen.left(),
+                 qPrintable(QStringLiteral("at %1,%2")
+                                .arg(window->frameGeometry().left())
+                                .arg(window->frameGeometry().top())));
+    }
+
+    // The rule: centred over the owner, moved in from the edges it would cross.
+    void centredOnScreenRule() {
+        QCOMPARE(CentredOnScreen(QRect(0, 0, 200, 100), QSize(100, 300), QRect(0, 0, 800, 600)),
+                 QPoint(49, 0));
+        QCOMPARE(CentredOnScreen(QRect(700, 500, 100, 100), QSize(200, 200), QRect(0, 0, 800, 600)),
+                 QPoint(600, 400));
+        QCOMPARE(CentredOnScreen(QRect(0, 0, 100, 100), QSize(900, 700), QRect(0, 0, 800, 600)),
+                 QPoint(0, 0));
     }
 
     void recordViewShowsEveryColumn() {

@@ -35,7 +35,18 @@ qreal ShrinkLabel::drawnPixelSize() const {
     const QFontMetricsF fm(font());
     const qreal width = fm.horizontalAdvance(text());
     const qreal size = QFontInfo(font()).pixelSize();
-    return width > contentsRect().width() ? size * contentsRect().width() / width : size;
+    const qreal fitted =
+        width > contentsRect().width() ? size * contentsRect().width() / width : size;
+    return std::max<qreal>(std::min<qreal>(m_smallest, size), fitted);
+}
+
+QString ShrinkLabel::drawnText() const {
+    QFont f = font();
+    f.setPixelSize(std::max(1, static_cast<int>(drawnPixelSize())));
+    const QFontMetricsF fm(f);
+    if (fm.horizontalAdvance(text()) <= contentsRect().width())
+        return text();
+    return fm.elidedText(text(), Qt::ElideRight, contentsRect().width());
 }
 
 void ShrinkLabel::paintEvent(QPaintEvent*) {
@@ -44,5 +55,5 @@ void ShrinkLabel::paintEvent(QPaintEvent*) {
     f.setPixelSize(std::max(1, static_cast<int>(drawnPixelSize())));
     p.setFont(f);
     p.setPen(palette().color(QPalette::WindowText));
-    p.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, text());
+    p.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, drawnText());
 }

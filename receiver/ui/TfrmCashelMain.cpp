@@ -287,7 +287,9 @@ void TfrmCashelMain::buildCheckPanel() {
     m_dbCheckAmount = rightAligned(p, "dbCheckAmount", 585, 104);
 
     caption(p, QStringLiteral("Pay to the Order of"), 13, 102);
-    m_dbPayeeName = new QLabel(p);
+    // Long texts shrink to their places, then are cut, as on the printed check.
+    m_dbPayeeName = new ShrinkLabel(p);
+    m_dbPayeeName->setSmallestPixelSize(9);
     m_dbPayeeName->setObjectName(QStringLiteral("dbPayeeName"));
     m_dbPayeeName->setFont(arialPx(13));
     m_dbPayeeName->setGeometry(27, 120, 440, 16);
@@ -299,7 +301,8 @@ void TfrmCashelMain::buildCheckPanel() {
     m_dbAmountText->setGeometry(28, 152, 565, 18);
 
     caption(p, QStringLiteral("Memo"), 13, 192);
-    m_dbCheckMemo1 = new QLabel(p);
+    m_dbCheckMemo1 = new ShrinkLabel(p);
+    m_dbCheckMemo1->setSmallestPixelSize(9);
     m_dbCheckMemo1->setObjectName(QStringLiteral("dbCheckMemo1"));
     m_dbCheckMemo1->setFont(arialPx(13));
     m_dbCheckMemo1->setGeometry(25, 208, 200, 16);
@@ -314,7 +317,8 @@ void TfrmCashelMain::buildCheckPanel() {
     m_imgSignature->setAttribute(Qt::WA_TranslucentBackground);
     m_imgSignature->setGeometry(336, 184, 253, 65);
     m_imgSignature->hide();
-    m_dbSignature = new QLabel(p);
+    m_dbSignature = new ShrinkLabel(p);
+    m_dbSignature->setSmallestPixelSize(14);
     m_dbSignature->setObjectName(QStringLiteral("dbSignature"));
     QFont script;
     script.setFamilies({QStringLiteral("Rage Italic LET"), QStringLiteral("Dancing Script")});

@@ -109,11 +109,11 @@ private:
     QLabel* m_dbCheckNumber = nullptr;
     QLabel* m_dbCheckDate = nullptr;
     QLabel* m_dbCheckAmount = nullptr;
-    QLabel* m_dbPayeeName = nullptr;
+    ShrinkLabel* m_dbPayeeName = nullptr;
     ShrinkLabel* m_dbAmountText = nullptr;
-    QLabel* m_dbCheckMemo1 = nullptr;
+    ShrinkLabel* m_dbCheckMemo1 = nullptr;
     QLabel* m_imgSignature = nullptr;
-    QLabel* m_dbSignature = nullptr;
+    ShrinkLabel* m_dbSignature = nullptr;
     MicrText* m_dbLblCheckNumber = nullptr;
     MicrText* m_dblblRouteCode = nullptr;
     MicrText* m_dblblAccountNumber = nullptr;

@@ -242,6 +242,28 @@ private slots:
                 words->contentsRect().width());
     }
 
+    // Long texts on the screen shrink to their labels and are then cut, never running over.
+    void longTextsFitOnScreen() {
+        QDir().mkpath(home(QStringLiteral("In")));
+        CheckEditorValues editor = sampleEditor(101);
+        editor.payee = QString(100, QLatin1Char('W'));
+        editor.memo = QString(100, QLatin1Char('M'));
+        AccountValues account = sampleAccount();
+        account.AccountName1 = QString(100, QLatin1Char('A'));
+        writeCheck(home(QStringLiteral("In")), kSent, editor, account);
+        start();
+        for (const char* name : {"dbPayeeName", "dbCheckMemo1", "dbSignature"}) {
+            auto* label = findChild<ShrinkLabel>(name);
+            QVERIFY2(label, name);
+            QVERIFY2(label->text().size() >= 50, name);
+            QFont drawn = label->font();
+            drawn.setPixelSize(int(label->drawnPixelSize()));
+            QVERIFY2(QFontMetrics(drawn).horizontalAdvance(label->drawnText()) <=
+                         label->contentsRect().width(),
+                     name);
+        }
+    }
+
     void signaturePictureReplacesTheScript() {
         AccountValues account = sampleAccount();
         account.SignatureGraphic = bitmap(200, 50);

@@ -331,6 +331,40 @@ private slots:
                      qPrintable(QString::number(inch)));
         const QRectF box = CheckPageLayout::micrLineBox();
         QVERIFY(at(QStringLiteral("MICR"), box.left(), box.top() - 0.17));
+        // The band the MICR line must stand in, measured from the cut line.
+        const QRectF band = CheckPageLayout::micrBand();
+        QVERIFY(std::abs(CheckPageLayout::cutLineInches() - band.bottom() - 3.0 / 16) < 1e-9);
+        QVERIFY(std::any_of(words.begin(), words.end(), [&band](const Word& w) {
+            return w.text == QLatin1String("band") &&
+                   std::abs(w.top - (band.top() + 0.03)) <= kTolerance;
+        }));
+        QVERIFY(band.contains(box));
+    }
+
+    // However long the routing text and account number, the MICR line stops short of the
+    // check outline's right edge.
+    void micrLineNeverCrossesTheOutline() {
+        CheckPageData d = sample();
+        d.BankRouteCode = QString(30, QLatin1Char('5'));
+        d.BankAccountNumber = QString(20, QLatin1Char('8'));
+        QImage image(8.5 * 300, 4 * 300, QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(300 / 0.0254));
+        image.setDotsPerMeterY(qRound(300 / 0.0254));
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            CheckPageLayout::drawCheck(p, d);
+        }
+        int beyond = 0;
+        int before = 0;
+        for (int y = int(3.12 * 300); y < int(3.24 * 300); ++y) {
+            for (int x = int(8.24 * 300); x < image.width(); ++x)
+                beyond += qGray(image.pixel(x, y)) < 100;
+            for (int x = int(7.9 * 300); x < int(8.15 * 300); ++x)
+                before += qGray(image.pixel(x, y)) < 100;
+        }
+        QCOMPARE(beyond, 0);
+        QVERIFY(before > 0); // the line does run up to the outline
     }
 
     // The longest MICR line a check can carry stays inside the box the alignment page shows.

@@ -1,5 +1,7 @@
 #include "store/TableSchema.h"
 
+#include "record/AccountFields.h"
+
 namespace {
 FieldDef text(const char* name, int size) {
     return {QLatin1String(name), FieldType::Text, size};
@@ -9,6 +11,11 @@ FieldDef field(const char* name, FieldType type) {
 }
 FieldDef id() {
     return field("ID", FieldType::AutoInc);
+}
+// The payer's account and bank fields under the names of one side (Account or CheckRecv).
+void addAccountFields(std::vector<FieldDef>& fields, const char* AccountField::*column) {
+    for (const AccountField& f : AccountFields())
+        fields.push_back(text(f.*column, f.width));
 }
 } // namespace
 
@@ -29,31 +36,15 @@ QStringList TableSchema::fieldNames() const {
 namespace Schema {
 // Account text widths are those of the check-record fields the values are copied into.
 const TableSchema& account() {
-    static const TableSchema t{QStringLiteral("Account"),
-                               {id(),
-                                text("AccountName1", 100),
-                                text("AccountName2", 100),
-                                text("AccountAddress1", 100),
-                                text("AccountAddress2", 100),
-                                text("AccountCity", 80),
-                                text("AccountState", 20),
-                                text("AccountZip", 15),
-                                text("AccountTelephone", 15),
-                                text("BankName", 50),
-                                text("BankBranch", 100),
-                                text("BankAddress", 100),
-                                text("BankCityStateZip", 100),
-                                text("BankTelephone", 15),
-                                text("RouteCode", 20),
-                                text("AccountNumber", 20),
-                                text("BankNum1", 10),
-                                text("BankNum2", 20),
-                                text("Signature", 100),
-                                field("SignatureGraphic", FieldType::Graphic),
-                                field("ShowSignatureGraphic", FieldType::Logical),
-                                field("PayerMemo", FieldType::Memo),
-                                field("BankMemo", FieldType::Memo)},
-                               {}};
+    static const TableSchema t = [] {
+        std::vector<FieldDef> fields{id()};
+        addAccountFields(fields, &AccountField::accountColumn);
+        fields.insert(fields.end(),
+                      {text("Signature", 100), field("SignatureGraphic", FieldType::Graphic),
+                       field("ShowSignatureGraphic", FieldType::Logical),
+                       field("PayerMemo", FieldType::Memo), field("BankMemo", FieldType::Memo)});
+        return TableSchema{QStringLiteral("Account"), std::move(fields), {}};
+    }();
     return t;
 }
 
@@ -72,32 +63,48 @@ const TableSchema& check() {
 }
 
 const TableSchema& checkRecv() {
-    static const TableSchema t{
-        QStringLiteral("CheckRecv"),
-        {id(), text("Name", 100), text("NameFirst", 100), text("NameMiddle", 100),
-         field("Disposition", FieldType::Short), text("GUID", 50), text("Address1", 100),
-         text("Address2", 100), text("City", 50), text("State", 50), text("PostalCode", 15),
-         text("Phone1", 15), text("Phone2", 15), text("EmailAddress1", 50),
-         text("EmailAddress2", 50), field("CheckNumber", FieldType::Long),
-         field("CheckDate", FieldType::Date), field("CheckAmount", FieldType::Money),
-         text("CheckMemo1", 80), text("CheckMemo2", 80), text("Signature", 100),
-         field("SignatureGraphic", FieldType::Graphic), field("SignatureBlob", FieldType::Blob),
-         field("DispositionTimestamp", FieldType::DateTime),
-         field("ConfirmationTimestamp", FieldType::DateTime), field("TemplateID", FieldType::Long),
-         field("FrontPicture", FieldType::Graphic), field("ReversePicture", FieldType::Graphic),
-         text("AccountEmailAddress", 50), text("AccountName1", 100), text("AccountName2", 100),
-         text("AccountAddress1", 100), text("AccountAddress2", 100), text("AccountCity", 80),
-         // As wide as the check record's fields, so a stored check keeps what it carried.
-         text("AccountState", 20), text("AccountZip", 15), text("AccountTelephone", 15),
-         text("BankName", 50), text("BankBranch", 100), text("BankAddress", 100),
-         text("BankCityStateZip", 100), text("BankTelephone", 15), text("BankRouteCode", 20),
-         text("BankAccountNumber", 20), text("BankNum1", 10), text("BankNum2", 20),
-         text("Key", 100),
-         // Wide enough for the longest amount in words: cutting it would change the amount.
-         text("AmountText", 255)},
-        {{QStringLiteral("idxName"), QStringLiteral("Name"), true},
-         {QStringLiteral("idxDisposition"), QStringLiteral("Disposition"), false},
-         {QStringLiteral("idxGUID"), QStringLiteral("GUID"), true}}};
+    static const TableSchema t = [] {
+        std::vector<FieldDef> fields{id(),
+                                     text("Name", 100),
+                                     text("NameFirst", 100),
+                                     text("NameMiddle", 100),
+                                     field("Disposition", FieldType::Short),
+                                     text("GUID", 50),
+                                     text("Address1", 100),
+                                     text("Address2", 100),
+                                     text("City", 50),
+                                     text("State", 50),
+                                     text("PostalCode", 15),
+                                     text("Phone1", 15),
+                                     text("Phone2", 15),
+                                     text("EmailAddress1", 50),
+                                     text("EmailAddress2", 50),
+                                     field("CheckNumber", FieldType::Long),
+                                     field("CheckDate", FieldType::Date),
+                                     field("CheckAmount", FieldType::Money),
+                                     text("CheckMemo1", 80),
+                                     text("CheckMemo2", 80),
+                                     text("Signature", 100),
+                                     field("SignatureGraphic", FieldType::Graphic),
+                                     field("SignatureBlob", FieldType::Blob),
+                                     field("DispositionTimestamp", FieldType::DateTime),
+                                     field("ConfirmationTimestamp", FieldType::DateTime),
+                                     field("TemplateID", FieldType::Long),
+                                     field("FrontPicture", FieldType::Graphic),
+                                     field("ReversePicture", FieldType::Graphic),
+                                     text("AccountEmailAddress", 50)};
+        // As wide as the check record's fields, so a stored check keeps what it carried.
+        addAccountFields(fields, &AccountField::recordColumn);
+        fields.push_back(text("Key", 100));
+        // Wide enough for the longest amount in words: cutting it would change the amount.
+        fields.push_back(text("AmountText", 255));
+        return TableSchema{
+            QStringLiteral("CheckRecv"),
+            std::move(fields),
+            {{QStringLiteral("idxName"), QStringLiteral("Name"), true},
+             {QStringLiteral("idxDisposition"), QStringLiteral("Disposition"), false},
+             {QStringLiteral("idxGUID"), QStringLiteral("GUID"), true}}};
+    }();
     return t;
 }
 

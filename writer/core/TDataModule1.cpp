@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/Text.h"
+#include "record/AccountFields.h"
 
 namespace {
 
@@ -9,20 +10,6 @@ bool isDisplayCopy(const QString& field) {
     return field == QLatin1String("PayerMemo") || field == QLatin1String("BankMemo");
 }
 } // namespace
-
-const QStringList& TDataModule1::accountTextColumns() {
-    static const QStringList columns = {
-        QStringLiteral("AccountName1"),    QStringLiteral("AccountName2"),
-        QStringLiteral("AccountAddress1"), QStringLiteral("AccountAddress2"),
-        QStringLiteral("AccountCity"),     QStringLiteral("AccountState"),
-        QStringLiteral("AccountZip"),      QStringLiteral("AccountTelephone"),
-        QStringLiteral("BankName"),        QStringLiteral("BankBranch"),
-        QStringLiteral("BankAddress"),     QStringLiteral("BankCityStateZip"),
-        QStringLiteral("BankTelephone"),   QStringLiteral("RouteCode"),
-        QStringLiteral("AccountNumber"),   QStringLiteral("BankNum1"),
-        QStringLiteral("BankNum2")};
-    return columns;
-}
 
 TDataModule1::TDataModule1(const QString& databasePath, QObject* parent)
     : QObject(parent), m_database(std::make_unique<Database>(databasePath)),
@@ -67,14 +54,8 @@ qint64 TDataModule1::accountId() const {
 
 AccountValues TDataModule1::accountValues() const {
     AccountValues a;
-    QString* fields[] = {&a.AccountName1,  &a.AccountName2, &a.AccountAddress1, &a.AccountAddress2,
-                         &a.AccountCity,   &a.AccountState, &a.AccountZip,      &a.AccountTelephone,
-                         &a.BankName,      &a.BankBranch,   &a.BankAddress,     &a.BankCityStateZip,
-                         &a.BankTelephone, &a.RouteCode,    &a.AccountNumber,   &a.BankNum1,
-                         &a.BankNum2};
-    const QStringList& columns = accountTextColumns();
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        *fields[i] = accountText(columns.at(i));
+    for (const AccountField& f : AccountFields())
+        a.*f.account = accountText(QLatin1String(f.accountColumn));
     a.SignatureGraphic = accountValue(QStringLiteral("SignatureGraphic")).toByteArray();
     return a;
 }

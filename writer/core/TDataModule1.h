@@ -25,9 +25,6 @@ class TDataModule1 : public QObject {
 public:
     using State = TableCursor::State;
 
-    // Account text columns, in the order the check record takes them.
-    static const QStringList& accountTextColumns();
-
     explicit TDataModule1(const QString& databasePath, QObject* parent = nullptr);
     ~TDataModule1() override;
     TDataModule1(const TDataModule1&) = delete;

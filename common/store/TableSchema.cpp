@@ -1,8 +1,29 @@
 #include "store/TableSchema.h"
 
+#include "core/Error.h"
 #include "record/AccountFields.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <limits>
+
 namespace {
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+const QString kDateTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
+
+[[noreturn]] void invalidValue(const FieldDef& f, const QVariant& v) {
+    throw Error(
+        QStringLiteral("'%1' is not a valid value for field '%2'").arg(v.toString(), f.name));
+}
+
+qint64 integerValue(const FieldDef& f, const QVariant& v, qint64 min, qint64 max) {
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    if (!ok || n < min || n > max)
+        invalidValue(f, v);
+    return n;
+}
+
 FieldDef text(const char* name, int size) {
     return {QLatin1String(name), FieldType::Text, size};
 }
@@ -18,6 +39,91 @@ void addAccountFields(std::vector<FieldDef>& fields, const char* AccountField::*
         fields.push_back(text(f.*column, f.width));
 }
 } // namespace
+
+QMetaType FieldDef::metaType() const {
+    switch (type) {
+    case FieldType::AutoInc:
+    case FieldType::Short:
+    case FieldType::Long:
+        return QMetaType::fromType<int>();
+    case FieldType::Money:
+        return QMetaType::fromType<qlonglong>();
+    case FieldType::Text:
+    case FieldType::Memo:
+        return QMetaType::fromType<QString>();
+    case FieldType::Date:
+        return QMetaType::fromType<QDate>();
+    case FieldType::DateTime:
+        return QMetaType::fromType<QDateTime>();
+    case FieldType::Logical:
+        return QMetaType::fromType<bool>();
+    case FieldType::Graphic:
+    case FieldType::Blob:
+        return QMetaType::fromType<QByteArray>();
+    }
+    return QMetaType::fromType<QByteArray>();
+}
+
+QVariant FieldDef::typed(const QVariant& v) const {
+    if (v.isNull() || !v.isValid())
+        return null();
+    switch (type) {
+    case FieldType::AutoInc:
+    case FieldType::Long:
+        return static_cast<int>(integerValue(*this, v, std::numeric_limits<qint32>::min(),
+                                             std::numeric_limits<qint32>::max()));
+    case FieldType::Short:
+        return static_cast<int>(integerValue(*this, v, std::numeric_limits<qint16>::min(),
+                                             std::numeric_limits<qint16>::max()));
+    case FieldType::Money:
+        return static_cast<qlonglong>(integerValue(*this, v, std::numeric_limits<qint64>::min(),
+                                                   std::numeric_limits<qint64>::max()));
+    case FieldType::Text:
+        return v.toString().left(size);
+    case FieldType::Memo:
+        return v.toString();
+    case FieldType::Date: {
+        const QDate d = v.typeId() == QMetaType::QString
+                            ? QDate::fromString(v.toString(), kDateFormat)
+                            : v.toDate();
+        if (!d.isValid())
+            invalidValue(*this, v);
+        return d;
+    }
+    case FieldType::DateTime: {
+        const QDateTime t = v.typeId() == QMetaType::QString
+                                ? QDateTime::fromString(v.toString(), kDateTimeFormat)
+                                : v.toDateTime();
+        if (!t.isValid())
+            invalidValue(*this, v);
+        return t;
+    }
+    case FieldType::Logical:
+        if (v.typeId() == QMetaType::QString)
+            return v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+                   v.toString() == QLatin1String("1");
+        return v.toBool();
+    case FieldType::Graphic:
+    case FieldType::Blob:
+        return v.toByteArray();
+    }
+    return v;
+}
+
+QVariant FieldDef::stored(const QVariant& typedValue) const {
+    if (typedValue.isNull())
+        return null();
+    switch (type) {
+    case FieldType::Date:
+        return typedValue.toDate().toString(kDateFormat);
+    case FieldType::DateTime:
+        return typedValue.toDateTime().toString(kDateTimeFormat);
+    case FieldType::Logical:
+        return typedValue.toBool() ? 1 : 0;
+    default:
+        return typedValue;
+    }
+}
 
 int TableSchema::indexOf(const QString& field) const {
     for (std::size_t i = 0; i < fields.size(); ++i)

@@ -98,6 +98,12 @@ void TDataModule1::accountNext() {
 void TDataModule1::accountLast() {
     m_accounts->Last();
 }
+bool TDataModule1::accountMoveToId(qint64 id) {
+    return m_accounts->MoveToId(id);
+}
+void TDataModule1::accountCheckBrowseMode() {
+    m_accounts->CheckBrowseMode();
+}
 
 void TDataModule1::AccountSourceDataChange() {
     const QString show = QStringLiteral("ShowSignatureGraphic");
@@ -124,8 +130,11 @@ void TDataModule1::AccountSourceDataChange() {
 // ---- Check register
 
 int TDataModule1::NextCheckNumber() const {
-    m_checks->Last();
-    const int next = m_checks->FieldValue(QStringLiteral("CheckNumber")).toInt() + 1;
+    // A cursor of its own: reading leaves the register cursor where it is.
+    TableCursor t(*m_database, QStringLiteral("Check"));
+    t.Open();
+    t.Last();
+    const int next = t.FieldValue(QStringLiteral("CheckNumber")).toInt() + 1;
     return next == 1 ? 101 : next;
 }
 
@@ -176,11 +185,12 @@ void TDataModule1::DeleteLastCheckRow() {
 
 QList<TDataModule1::CheckRow> TDataModule1::checkRows() const {
     QList<CheckRow> rows;
-    TableCursor& t = *m_checks;
+    // A cursor of its own: reading leaves the register cursor where it is.
+    TableCursor t(*m_database, QStringLiteral("Check"));
+    t.Open();
     if (t.IsEmpty())
         return rows;
-    const qint64 back = t.CurrentId();
-    for (t.First(); !t.Eof(); t.Next()) {
+    for (; !t.Eof(); t.Next()) {
         CheckRow r;
         r.id = t.CurrentId();
         r.Status = t.FieldValue(QStringLiteral("Status")).toInt();
@@ -199,7 +209,6 @@ QList<TDataModule1::CheckRow> TDataModule1::checkRows() const {
         r.CheckDate = t.FieldValue(QStringLiteral("CheckDate")).toDate();
         rows.append(r);
     }
-    t.MoveToId(back);
     return rows;
 }
 

@@ -46,8 +46,8 @@ public:
         if (folder.isEmpty())
             return;
         QCryptographicHash hash(QCryptographicHash::Sha256);
-        hash.addData(account.host.trimmed().toLower().toUtf8() + '\n' +
-                     QByteArray::number(account.port) + '\n' + account.userName.toUtf8());
+        // The mailbox is the host's and the user's, whichever port or protection reaches it.
+        hash.addData(account.host.trimmed().toLower().toUtf8() + '\n' + account.userName.toUtf8());
         m_folder = folder;
         m_path = QDir(folder).filePath(QString::fromLatin1(hash.result().toHex().left(32)) +
                                        QStringLiteral(".uidl"));

@@ -33,7 +33,7 @@ public:
     MailFetch();
     ~MailFetch();
 
-    // Where the receiver keeps, per server and user, the unique ids (UIDL) of the messages it
+    // Where the receiver keeps, per server (host) and user, the unique ids (UIDL) of the messages it
     // has read: taken in whole (every attachment saved and taken up by intake, or none there) or
     // without "Drafton" in the subject. Fetches then ask TOP and RETR only for the others, and
     // drop the ids of messages gone from the server. Empty (the default): nothing is kept and

@@ -88,14 +88,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, int 
     return b;
 }
 
-// The hourglass for as long as a command runs, however it ends.
-struct BusyCursor {
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 const QString kEndorseQuestion = QStringLiteral(
     "Please re-insert the checks in the printer to print on the\r\nreverse side.\r\n\r\nTurn the "
     "sheets over from top to bottom, not from left to right: the edge marked \"this edge in "
@@ -210,7 +202,8 @@ void TfrmCashelMain::buildWindow() {
             &TfrmCashelMain::chkShowOnlyUnprintedChange);
 
     auto* btnGetMail = button(this, "btnGetMail", QStringLiteral("Check Mail"), 32, 80);
-    btnGetMail->setToolTip(QStringLiteral("Check your email for new checks"));
+    btnGetMail->setToolTip(QStringLiteral("Check your email for new checks\n"
+                                          "Hold Shift while clicking to read every message again"));
     connect(btnGetMail, &QPushButton::clicked, this, &TfrmCashelMain::btnGetMailClick);
     m_btnPrintCheck = button(this, "btnPrintCheck", QStringLiteral("Print"), 32, 136);
     m_btnPrintCheck->setToolTip(QStringLiteral("Print all unprinted checks"));
@@ -525,13 +518,7 @@ void TfrmCashelMain::chkShowOnlyUnprintedChange() {
 }
 
 Pop3Account TfrmCashelMain::mailAccount() const {
-    Pop3Account a;
-    a.host = m_settings.POP3;
-    a.port = static_cast<quint16>(m_settings.POP3Port);
-    a.userName = m_settings.UserID;
-    a.password = m_settings.Password;
-    a.security = MailSecurityText::parse(m_settings.POP3Security);
-    return a;
+    return Pop3AccountFromSettings(m_settings);
 }
 
 void TfrmCashelMain::btnGetMailClick() {
@@ -540,6 +527,13 @@ void TfrmCashelMain::btnGetMailClick() {
     // what went wrong is told only after the session has ended: a box never holds it open.
     QStringList failures;
     QStringList skipped;
+    // Messages already taken in are not read again, unless Shift is held.
+    const bool readAll = QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
+    if (!runCommand(this, [this, readAll] {
+            m_fetch.setMemoryFolder(MailFetch::DefaultMemoryFolder());
+            m_fetch.setReadAll(readAll);
+        }))
+        return;
     std::exception_ptr failure;
     const Pop3Account account = mailAccount();
     const QString inFolder = m_inFolder;

@@ -190,8 +190,8 @@ private slots:
         const QImage page = printedPage(QStringLiteral("micr"), [](QPainter& p) {
             CheckPageData d;
             d.CheckNumber = QStringLiteral("1042");
-            d.BankRouteCode = QStringLiteral("123456780");
-            d.BankAccountNumber = QStringLiteral("000123456");
+            d.account.RouteCode = QStringLiteral("123456780");
+            d.account.AccountNumber = QStringLiteral("000123456");
             CheckPageLayout::drawCheck(p, d);
         });
         QVERIFY(!page.isNull());

@@ -148,8 +148,7 @@ private slots:
         QTest::newRow("option") << QStringLiteral("echeck words 1 --lo")
                                 << QStringLiteral("--locale");
         QTest::newRow("json") << QStringLiteral("echeck receive --js") << QStringLiteral("--json");
-        QTest::newRow("value, not a file")
-            << QStringLiteral("echeck write --payee ") << QString();
+        QTest::newRow("value, not a file") << QStringLiteral("echeck write --payee ") << QString();
     }
     void bashCompletionFromTheTable() {
         QFETCH(QString, line);

@@ -23,8 +23,8 @@ QString oneLine(QString text) {
 // message the window would show; with --json one JSON object per line. Exit code 1 when a file
 // did not open.
 int cmdReceive(const QStringList& args) {
-    const Options o(args,
-                    {QStringLiteral("inbox"), QStringLiteral("fetch"), QStringLiteral("json")});
+    const Options o(args, {QStringLiteral("inbox"), QStringLiteral("fetch"), QStringLiteral("all"),
+                           QStringLiteral("json")});
     const bool json = o.has(QStringLiteral("json"));
     SettingsStore store;
     TSettingsRecord settings;
@@ -73,6 +73,8 @@ int cmdReceive(const QStringList& args) {
         if (o.has(QStringLiteral("ca")))
             account.caCertificates = QSslCertificate::fromPath(o.value(QStringLiteral("ca")));
         MailFetch fetch;
+        fetch.setMemoryFolder(MailFetch::DefaultMemoryFolder());
+        fetch.setReadAll(o.has(QStringLiteral("all")));
         const int matched = fetch.FetchMail(account, DataFolder::inFolder(), open, report);
         line(QStringLiteral("%1 matching messages").arg(matched),
              {{QStringLiteral("matching messages"), matched}});

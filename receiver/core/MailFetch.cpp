@@ -114,6 +114,16 @@ void saveAttachment(const QString& path, const QByteArray& content) {
 }
 } // namespace
 
+Pop3Account Pop3AccountFromSettings(const TSettingsRecord& settings) {
+    Pop3Account a;
+    a.host = settings.POP3;
+    a.port = static_cast<quint16>(settings.POP3Port);
+    a.userName = settings.UserID;
+    a.password = settings.Password;
+    a.security = MailSecurityText::parse(settings.POP3Security);
+    return a;
+}
+
 QString MailFetch::DefaultMemoryFolder() {
     return QDir(DataFolder::root()).filePath(QStringLiteral("Fetched"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mail/MailSecurity.h"
+#include "settings/SettingsRecord.h"
 
 #include <QList>
 #include <QSslCertificate>
@@ -20,6 +21,10 @@ struct Pop3Account {
     int timeoutMs = 0; // 0: the client's default; a silent server ends the fetch with an error
     QList<QSslCertificate> caCertificates; // trusted on top of the system's store
 };
+
+// The mailbox as the settings hold it. An unknown stored security mode throws Error, as
+// SmtpAccountFromSettings does: never a quiet fall-back to a plain connection.
+Pop3Account Pop3AccountFromSettings(const TSettingsRecord& settings);
 
 // Collects checks from a POP3 mailbox. Messages stay on the server.
 class MailFetch {

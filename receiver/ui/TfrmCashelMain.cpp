@@ -82,14 +82,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, int 
     return b;
 }
 
-// The hourglass for as long as a command runs, however it ends.
-struct BusyCursor {
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 const QString kEndorseQuestion = QStringLiteral(
     "Please re-insert the checks in the printer to print on the\r\nreverse side.\r\n\r\nClick OK "
     "when ready, or CANCEL to not print the endorsement.");
@@ -471,13 +463,7 @@ void TfrmCashelMain::chkShowOnlyUnprintedChange() {
 }
 
 Pop3Account TfrmCashelMain::mailAccount() const {
-    Pop3Account a;
-    a.host = m_settings.POP3;
-    a.port = static_cast<quint16>(m_settings.POP3Port);
-    a.userName = m_settings.UserID;
-    a.password = m_settings.Password;
-    a.security = MailSecurityText::parse(m_settings.POP3Security);
-    return a;
+    return Pop3AccountFromSettings(m_settings);
 }
 
 void TfrmCashelMain::btnGetMailClick() {

@@ -437,6 +437,30 @@ private slots:
         QCOMPARE(view.RecNo(), rows / 2 - 200);
     }
 
+    // A delete the store refuses leaves the row, and the edit of it with what was typed.
+    void failedDeleteKeepsTheEdit() {
+        TableCursor t(*m_db, "CheckRecv");
+        t.Open();
+        const QList<qint64> ids = addChecks(t, {0, 0});
+        QSqlQuery q(m_db->connection());
+        QVERIFY(q.exec("CREATE TRIGGER keep BEFORE DELETE ON \"CheckRecv\" "
+                       "BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+        QVERIFY(t.MoveToId(ids.first()));
+        t.Edit();
+        t.SetFieldValue("Name", QStringLiteral("Typed"));
+        QVERIFY(errorOf([&] { t.Delete(); }).contains(QStringLiteral("kept")));
+        QCOMPARE(t.state(), TableCursor::State::Edit);
+        QCOMPARE(t.FieldValue("Name").toString(), QStringLiteral("Typed"));
+        QCOMPARE(t.RecordCount(), 2);
+
+        QVERIFY(q.exec("DROP TRIGGER keep"));
+        t.Post();
+        QCOMPARE(scalar(*m_db, "SELECT COUNT(*) FROM \"CheckRecv\" WHERE \"Name\" = 'Typed'"), 1);
+        t.Delete();
+        QCOMPARE(t.RecordCount(), 1);
+        QCOMPARE(t.CurrentId(), ids.last());
+    }
+
     // The number of unprinted checks is kept by the database: exact after every insert, print
     // and delete (whichever connection writes), and what the unprinted view reports without
     // counting its rows. A database from before the count gets it when opened.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Version.h"
+
 #include <QString>
 
 // The service's fixed values, set at build time (CMake cache variables of the same names).
@@ -20,6 +22,6 @@ inline QString servicePayee() {
     return QStringLiteral(NORVANE_SERVICE_PAYEE);
 }
 inline QString version() {
-    return QStringLiteral(NORVANE_VERSION);
+    return Version::text();
 }
 } // namespace ServiceConfig

@@ -1,6 +1,7 @@
 #include "record/CheckRecordBuild.h"
 
 #include "core/ServiceConfig.h"
+#include "core/Text.h"
 #include "record/CheckFile.h"
 
 #include <QUuid>
@@ -40,7 +41,8 @@ void BuildCheckRecord(TCheckFileRecord& check, TCheckFileRecord& fee,
     check.DateTimeSent = DelphiTime::fromDateTime(clock.now());
     check.CheckDate = DelphiTime::fromDate(editor.date);
     check.setGuid(QUuid::createUuid());
-    check.EmailAddress1.setText(editor.email);
+    // Blanks around a typed address would go into the key text and lock the payee out.
+    check.EmailAddress1.setText(Text::trimmedControls(editor.email));
     check.Name.setText(editor.payee);
     check.Key.setBytes(
         KeyText::format(check.DateTimeSent, check.EmailAddress1.bytes(), locale.decimalSeparator));

@@ -27,6 +27,9 @@ struct AccountValues {
     QByteArray SignatureGraphic; // a Windows bitmap file, or empty
 };
 
+// The largest check number: its fee check takes the next one, which must still fit.
+inline constexpr int kLargestCheckNumber = 2147483646;
+
 inline constexpr const char* kSignatureText = "This draft is pre-authorized by your account holder";
 
 // Copies the account and bank fields of the current account row into the record.

@@ -152,9 +152,9 @@ private slots:
         QCOMPARE(m_shown.at(1).text,
                  QStringLiteral("One or more settings need to be entered before you\r\ncan "
                                 "effectively use this software."));
-        // "New Check" on an empty register offers 102.
+        // "New Check" on an empty register: 101 is still unused, so it stays.
         click("btnNewCheck");
-        QCOMPARE(spin("edtCheckNumber")->value(), 102);
+        QCOMPARE(spin("edtCheckNumber")->value(), 101);
     }
 
     void promptsVanishOnEntry() {
@@ -207,6 +207,23 @@ private slots:
         QTest::newRow("payee blanks") << "5"
                                       << "b@x"
                                       << "   " << name << "edtPayee";
+        // After the three: one plain mailbox, and letters the e-check file can carry.
+        QTest::newRow("display name")
+            << "5"
+            << "Charles <payee@example.org>"
+            << "Bob"
+            << QStringLiteral("The email address \"Charles <payee@example.org>\" cannot be used: "
+                              "it holds a name or angle brackets; enter the address alone, as in "
+                              "name@example.org.\r\nPlease enter one plain address such as "
+                              "name@example.org")
+            << "edtEmailAddress";
+        QTest::newRow("payee letters outside the code page")
+            << "5"
+            << "payee@example.org" << QStringLiteral("\u0141ukasz \u017b\u00f3\u0142\u0107")
+            << QStringLiteral("The Payee Name holds letters an e-check cannot carry: "
+                              "\u0141\u017b\u0142\u0107\r\nPlease write them another way "
+                              "before sending.")
+            << "edtPayee";
     }
     void validationBoxes() {
         QFETCH(QString, amount);
@@ -256,11 +273,14 @@ private slots:
         writeSettings(env(portVar.toLatin1().constData()).toInt(), security, authenticate);
         seedAccount(250);
         TfrmMain& w = start();
-        QCOMPARE(spin("edtCheckNumber")->value(), 251);
+        // Register number 250 went out with its fee 251.
+        QCOMPARE(spin("edtCheckNumber")->value(), 252);
         QVERIFY(!w.settingsIncomplete());
 
+        // Typed with blanks around it: the address is used trimmed for everything.
         const QString payeeAddress = payeeUser + QStringLiteral("@") + env("NORVANE_TEST_DOMAIN");
-        fillCheck(QStringLiteral("Bob Payee"), QStringLiteral("1234.50"), payeeAddress);
+        fillCheck(QStringLiteral("Bob Payee"), QStringLiteral("1234.50"),
+                  QStringLiteral(" %1 ").arg(payeeAddress));
         QTest::keyClicks(edit("edtMemo"), QStringLiteral("Rent"));
         w.findChild<QDateEdit*>(QStringLiteral("edtCheckDate"))->setDate(QDate(2026, 11, 30));
         m_shown.clear();
@@ -271,7 +291,7 @@ private slots:
         QCOMPARE(m_shown.at(0).text, QStringLiteral("TfrmSendStatus"));
         QCOMPARE(
             m_statusRows,
-            QStringList({"Drafton Status", "251", "$1,234.50", "Bob Payee", payeeAddress, "252",
+            QStringList({"Drafton Status", "252", "$1,234.50", "Bob Payee", payeeAddress, "253",
                          "$0.25", ServiceConfig::servicePayee(), ServiceConfig::feeMailbox()}));
 
         // Two e-check files in out/.
@@ -283,7 +303,7 @@ private slots:
         QVERIFY(files.contains(feeName));
         QVERIFY(checkName.startsWith(QLatin1String("$$$ Drafton Check from Ada Payer ")));
 
-        // Two register rows, both sent, both for check 251, dated as typed; the earlier row
+        // Two register rows, both sent, both for check 252, dated as typed; the earlier row
         // keeps its own date.
         const auto rows = m_program->dataModule().checkRows();
         QCOMPARE(rows.size(), 3);
@@ -292,7 +312,7 @@ private slots:
         for (const auto& row : rows.mid(1)) {
             QCOMPARE(row.Status, 1);
             QCOMPARE(row.TimesSent, 1);
-            QCOMPARE(row.CheckNumber, 251);
+            QCOMPARE(row.CheckNumber, 252);
             QCOMPARE(row.Amount, qint64(12345000));
             QCOMPARE(row.PayeeName, QStringLiteral("Bob Payee"));
             QCOMPARE(row.PayeeEmail, payeeAddress);
@@ -301,7 +321,7 @@ private slots:
         }
 
         // The editor offers n + 2 with the prompts back.
-        QCOMPARE(spin("edtCheckNumber")->value(), 253);
+        QCOMPARE(spin("edtCheckNumber")->value(), 254);
         QCOMPARE(edit("edtPayee")->text(),
                  QStringLiteral("XXX - Click here to enter Payee's Name"));
         QCOMPARE(edit("edtEmailAddress")->text(),
@@ -352,7 +372,7 @@ private slots:
         const TCheckFileRecord check =
             DecryptCheckRecord(cipher, checkName, checkMail->attachment.content, payeeAddress);
         QVERIFY(check.hasMarker());
-        QCOMPARE(check.CheckNumber, 251);
+        QCOMPARE(check.CheckNumber, 252);
         QCOMPARE(check.CheckAmount, std::int64_t(12345000));
         QCOMPARE(check.Name.text(), QStringLiteral("Bob Payee"));
         QCOMPARE(check.CheckMemo1.text(), QStringLiteral("Rent"));
@@ -365,9 +385,15 @@ private slots:
         const TCheckFileRecord fee = DecryptCheckRecord(
             cipher, feeName, feeMail->attachment.content, ServiceConfig::feeMailbox());
         QVERIFY(fee.hasMarker());
-        QCOMPARE(fee.CheckNumber, 252);
-        QCOMPARE(fee.FeeForCheckNumber, 251);
+        QCOMPARE(fee.CheckNumber, 253);
+        QCOMPARE(fee.FeeForCheckNumber, 252);
         QCOMPARE(fee.CheckAmount, std::int64_t(2500));
+
+        // A restart offers the same number as the window after the send: neither the check's
+        // nor its fee's.
+        m_program.reset();
+        start();
+        QCOMPARE(spin("edtCheckNumber")->value(), 254);
     }
 
     void failedSend_data() {
@@ -409,15 +435,15 @@ private slots:
         QCOMPARE(spin("edtCheckNumber")->value(), 101);
     }
 
-    // The server takes the fee mail but the check mail cannot go: the box says so, and the rows
-    // say not sent although the fee went out.
+    // The server takes the fee mail but the check mail cannot go (no such mailbox): the box says
+    // so, and the rows say not sent although the fee went out.
     void checkMailRefusedAfterFee() {
         if (env("NORVANE_TEST_HOST").isEmpty())
             QSKIP("the test mail servers are not running (./test starts them)");
         writeSettings(env("NORVANE_TEST_SMTP_NOTLS_PORT").toInt(), QStringLiteral("none"), false);
         seedAccount();
         TfrmMain& w = start();
-        const QString bad = QStringLiteral("bob<evil>@") + env("NORVANE_TEST_DOMAIN");
+        const QString bad = QStringLiteral("nobody@") + env("NORVANE_TEST_DOMAIN");
         fillCheck(QStringLiteral("Bob"), QStringLiteral("5"), bad);
         m_shown.clear();
         click("btnSend");
@@ -751,7 +777,7 @@ private:
         QLineEdit* p = edit("edtPayee");
         QTest::mouseClick(p, Qt::LeftButton);
         p->clear();
-        QTest::keyClicks(p, payee);
+        typeInto(p, payee);
         auto* a = m_program->frmMain().findChild<QDoubleSpinBox*>(QStringLiteral("edtAmount"));
         a->setFocus();
         a->selectAll();
@@ -760,6 +786,16 @@ private:
         QTest::mouseClick(e, Qt::LeftButton);
         e->clear();
         QTest::keyClicks(e, email);
+    }
+
+    // Key clicks where the test keyboard has the letters, else the text as one input.
+    static void typeInto(QLineEdit* field, const QString& text) {
+        for (QChar c : text)
+            if (c.unicode() > 0xff) {
+                field->insert(text);
+                return;
+            }
+        QTest::keyClicks(field, text);
     }
 
     QLineEdit* edit(const char* name) {

@@ -39,10 +39,17 @@ public:
 // The check as the editor holds it is only sent when these hold; the first that fails is the
 // only one reported.
 struct CheckProblem {
-    enum class Field { Amount, Email, Payee } field;
+    enum class Field { Amount, Email, Payee, Number, Memo, Account } field;
     QString text;
 };
+// The three first tests, on the built record: amount, "@", payee.
 std::optional<CheckProblem> ValidateCheck(const TCheckFileRecord& check);
+// All tests of a send: the three above, then the recipient must be one plain mailbox (as typed,
+// trimmed, within the record's 50 characters), the number must leave room for its fee's, and
+// every text the e-check file carries must fit its single-byte code page whole.
+std::optional<CheckProblem> ValidateCheck(const TCheckFileRecord& check,
+                                          const CheckEditorValues& editor,
+                                          const AccountValues& account);
 
 // What a completed send leaves behind.
 struct SendResult {

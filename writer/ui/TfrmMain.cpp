@@ -239,7 +239,7 @@ void TfrmMain::buildCheckFace() {
     caption(pnlCheck, QStringLiteral("Check Number"), 500, 6);
     edtCheckNumber = new QSpinBox(pnlCheck);
     edtCheckNumber->setObjectName(QStringLiteral("edtCheckNumber"));
-    edtCheckNumber->setRange(0, std::numeric_limits<int>::max());
+    edtCheckNumber->setRange(0, kLargestCheckNumber);
     edtCheckNumber->setAlignment(Qt::AlignRight);
     edtCheckNumber->setGeometry(500, 22, 90, 22);
     edtCheckNumber->setValue(101);
@@ -641,8 +641,9 @@ void TfrmMain::NextCheckNumber() {
 }
 
 void TfrmMain::NewCheck() {
-    NextCheckNumber();
+    // The register's number already skips the fee check's; the reset's + 1 is replaced by it.
     ResetCheckForm();
+    NextCheckNumber();
 }
 
 void TfrmMain::ResetCheckForm() {
@@ -655,7 +656,7 @@ void TfrmMain::ResetCheckForm() {
     edtEmailAddress->setText(QStringLiteral("Enter Recipient's email address here"));
 }
 
-void TfrmMain::BuildCheckRecord() {
+CheckEditorValues TfrmMain::BuildCheckRecord() {
     // Whatever is typed but not yet taken by the spin box counts.
     edtAmount->interpretText();
     edtCheckNumber->interpretText();
@@ -667,11 +668,12 @@ void TfrmMain::BuildCheckRecord() {
     v.email = edtEmailAddress->text();
     v.payee = edtPayee->text();
     ::BuildCheckRecord(*m_check, *m_fee, v);
+    return v;
 }
 
 void TfrmMain::ValidateAndSend() {
-    BuildCheckRecord();
-    if (const auto problem = ValidateCheck(*m_check)) {
+    const CheckEditorValues typed = BuildCheckRecord();
+    if (const auto problem = ValidateCheck(*m_check, typed, m_data->accountValues())) {
         Dialogs::message(this, Dialogs::Icon::Error, {}, problem->text);
         switch (problem->field) {
         case CheckProblem::Field::Amount:
@@ -682,6 +684,14 @@ void TfrmMain::ValidateAndSend() {
             break;
         case CheckProblem::Field::Payee:
             edtPayee->setFocus();
+            break;
+        case CheckProblem::Field::Number:
+            edtCheckNumber->setFocus();
+            break;
+        case CheckProblem::Field::Memo:
+            edtMemo->setFocus();
+            break;
+        case CheckProblem::Field::Account:
             break;
         }
         return;

@@ -71,7 +71,7 @@ public:
     void NextCheckNumber();
     void NewCheck();
     void ResetCheckForm();
-    void BuildCheckRecord();
+    CheckEditorValues BuildCheckRecord();
     void ValidateAndSend();
     void SaveCheck();
     void OpenAccountEditor();

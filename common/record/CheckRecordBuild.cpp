@@ -11,6 +11,51 @@ std::int64_t AmountToMoney(double amount) {
     return std::llround(amount * 10000.0);
 }
 
+namespace AmountText {
+State check(const QString& text, QChar decimal) {
+    qsizetype i = 0;
+    if (i < text.size() && text.at(i) == u'-')
+        ++i;
+    qsizetype whole = 0;
+    while (i < text.size() && text.at(i).isDigit() && text.at(i).unicode() < 128) {
+        ++i;
+        ++whole;
+    }
+    if (whole > 9)
+        return State::Invalid;
+    qsizetype decimals = -1;
+    if (i < text.size() && text.at(i) == decimal) {
+        ++i;
+        decimals = 0;
+        while (i < text.size() && text.at(i).isDigit() && text.at(i).unicode() < 128) {
+            ++i;
+            ++decimals;
+        }
+        if (decimals > 2)
+            return State::Invalid;
+    }
+    if (i != text.size())
+        return State::Invalid;
+    return whole + std::max<qsizetype>(decimals, 0) > 0 ? State::Acceptable : State::Intermediate;
+}
+
+double value(const QString& text, QChar decimal) {
+    if (check(text, decimal) == State::Invalid)
+        return 0.0;
+    QString c = text;
+    c.replace(decimal, u'.');
+    if (c.endsWith(u'.'))
+        c.chop(1);
+    bool ok = false;
+    const double v = c.toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
+QString format(double amount, QChar decimal) {
+    return QString::number(amount, 'f', 2).replace(u'.', decimal);
+}
+} // namespace AmountText
+
 void ApplyAccountToRecord(TCheckFileRecord& r, const AccountValues& a) {
     r.AccountName1.setText(a.AccountName1);
     r.AccountName2.setText(a.AccountName2);

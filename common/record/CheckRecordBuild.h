@@ -47,3 +47,15 @@ void BuildFeeRecord(const TCheckFileRecord& check, TCheckFileRecord& fee,
 
 // The editor's amount in 1/10000 units.
 std::int64_t AmountToMoney(double amount);
+
+// The amount as the payer types it: an optional leading minus, at most nine whole digits, at
+// most one decimal separator (the region's) and two decimals; nothing else. What is typed is
+// exactly what is sent or refused.
+namespace AmountText {
+enum class State { Invalid, Intermediate, Acceptable };
+State check(const QString& text, QChar decimal);
+// The value of an acceptable or partial text ("", "-", "12." are 0, 0, 12).
+double value(const QString& text, QChar decimal);
+// "1234.50": two decimals, no group separators.
+QString format(double amount, QChar decimal);
+} // namespace AmountText

@@ -18,13 +18,13 @@
 #include "mail/MimeReader.h"
 #include "mail/Pop3Client.h"
 #include "record/CheckFile.h"
+#include "record/CheckRecordBuild.h"
 #include "settings/ProgramSettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -35,6 +35,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QtTest>
 
 using DraftonUi::MicrText;
@@ -177,6 +178,94 @@ private slots:
         QTest::mouseClick(payee, Qt::LeftButton);
         QTRY_VERIFY(payee->hasFocus());
         QCOMPARE(payee->text(), QString()); // "XXX" anywhere empties it
+        QVERIFY(w.isVisible());
+    }
+
+    // The amount is a money field: entering it selects the whole text, typed text is kept
+    // exactly or refused as typed, and neither the wheel nor the arrow keys change it.
+    void moneyField_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("click left of 0.00, type 25") << "25"
+                                                     << "25"
+                                                     << "Twenty Five and 000/100 Dollars";
+        QTest::newRow("second decimal point refused") << "25.5.5"
+                                                      << "25.55"
+                                                      << "Twenty Five and 055/100 Dollars";
+        QTest::newRow("third decimal refused") << "1.234"
+                                               << "1.23"
+                                               << "One and 023/100 Dollars";
+        QTest::newRow("tenth whole digit refused") << "1234567890"
+                                                   << "123456789"
+                                                   << "";
+        QTest::newRow("letters and group separators refused") << "1,2a3"
+                                                              << "123"
+                                                              << "One Hundred and Twenty Three and "
+                                                                 "000/100 Dollars";
+        QTest::newRow("largest") << "999999999.99"
+                                 << "999999999.99"
+                                 << "";
+        QTest::newRow("negative kept") << "-3"
+                                       << "-3"
+                                       << "";
+    }
+    void moneyField() {
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        QFETCH(QString, words);
+        seedAccount();
+        TfrmMain& w = start();
+        QLineEdit* amount = edit("edtAmount");
+        QCOMPARE(amount->text(), QStringLiteral("0.00"));
+        // A click at the very left of "0.00" selects it all; typing replaces it.
+        QTest::mouseClick(amount, Qt::LeftButton, {}, QPoint(2, amount->height() / 2));
+        QTRY_VERIFY(amount->hasFocus());
+        QCOMPARE(amount->selectedText(), QStringLiteral("0.00"));
+        QTest::keyClicks(amount, typed);
+        QCOMPARE(amount->text(), text);
+        if (!words.isEmpty())
+            QCOMPARE(w.findChild<QLabel*>(QStringLiteral("lblCurrency"))->text(), words);
+
+        // Three wheel notches and the arrow keys leave it as it is.
+        const QPointF at(amount->width() / 2.0, amount->height() / 2.0);
+        for (int notch = 0; notch < 3; ++notch) {
+            QWheelEvent wheel(at, amount->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(amount, &wheel);
+        }
+        for (auto key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp})
+            QTest::keyClick(amount, key);
+        QCOMPARE(amount->text(), text);
+
+        // Tab out and back: the whole text is selected again.
+        QTest::keyClick(amount, Qt::Key_Tab);
+        QTRY_VERIFY(!amount->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTRY_VERIFY(amount->hasFocus());
+        QCOMPARE(amount->selectedText(), text);
+
+        // What is typed is what the check carries.
+        edit("edtPayee")->setText(QStringLiteral("Bob"));
+        edit("edtEmailAddress")->setText(QStringLiteral("nowhere")); // stops before any send
+        m_shown.clear();
+        click("btnSend");
+        QCOMPARE(w.checkRecord().CheckAmount, AmountToMoney(text.toDouble()));
+    }
+
+    // After the "ZERO" box the focus is in the amount with all of it selected: digits typed
+    // replace it.
+    void amountAfterZeroBox() {
+        seedAccount();
+        TfrmMain& w = start();
+        fillCheck(QStringLiteral("Bob"), QStringLiteral("0"), QStringLiteral("bob@x.example"));
+        m_shown.clear();
+        click("btnSend");
+        QCOMPARE(m_shown.size(), 1);
+        QLineEdit* amount = edit("edtAmount");
+        QTRY_VERIFY(amount->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("25"));
+        QCOMPARE(amount->text(), QStringLiteral("25"));
         QVERIFY(w.isVisible());
     }
 
@@ -326,7 +415,7 @@ private slots:
                  QStringLiteral("XXX - Click here to enter Payee's Name"));
         QCOMPARE(edit("edtEmailAddress")->text(),
                  QStringLiteral("Enter Recipient's email address here"));
-        QCOMPARE(w.findChild<QDoubleSpinBox*>(QStringLiteral("edtAmount"))->value(), 0.0);
+        QCOMPARE(edit("edtAmount")->text(), QStringLiteral("0.00"));
         QCOMPARE(w.findChild<QLabel*>(QStringLiteral("lblCurrency"))->text(),
                  QStringLiteral("Zero and 000/100 Dollars"));
 
@@ -778,9 +867,8 @@ private:
         QTest::mouseClick(p, Qt::LeftButton);
         p->clear();
         typeInto(p, payee);
-        auto* a = m_program->frmMain().findChild<QDoubleSpinBox*>(QStringLiteral("edtAmount"));
-        a->setFocus();
-        a->selectAll();
+        QLineEdit* a = edit("edtAmount");
+        QTest::mouseClick(a, Qt::LeftButton, {}, QPoint(2, a->height() / 2));
         QTest::keyClicks(a, amount);
         QLineEdit* e = edit("edtEmailAddress");
         QTest::mouseClick(e, Qt::LeftButton);

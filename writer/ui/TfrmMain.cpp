@@ -29,7 +29,6 @@
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QDir>
-#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -267,19 +266,12 @@ void TfrmMain::buildCheckFace() {
     edtPayee->setGeometry(110, 100, 340, 22);
     edtPayee->installEventFilter(this);
 
-    edtAmount = new QDoubleSpinBox(pnlCheck);
+    edtAmount = new DraftonUi::MoneyEdit(LocaleInfo::current().decimalSeparator, pnlCheck);
     edtAmount->setObjectName(QStringLiteral("edtAmount"));
     edtAmount->setToolTip(QStringLiteral("Click here to edit the amount of the check.\nThe written "
                                          "amount will appear automatically"));
-    edtAmount->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    edtAmount->setLocale(LocaleInfo::current().qlocale);
-    edtAmount->setDecimals(2);
-    edtAmount->setRange(-999999999.99, 999999999.99);
-    edtAmount->setAlignment(Qt::AlignRight);
-    edtAmount->setGroupSeparatorShown(false);
-    edtAmount->setPrefix(LocaleInfo::current().qlocale.currencySymbol() + QLatin1Char(' '));
     edtAmount->setGeometry(470, 100, 120, 22);
-    connect(edtAmount, &QDoubleSpinBox::valueChanged, this,
+    connect(edtAmount, &QLineEdit::textChanged, this,
             [this] { runCommand(this, [this] { edtAmountChange(); }); });
 
     lblCurrency = new QLabel(QStringLiteral("Zero and 000/100 dollars"), pnlCheck);
@@ -658,7 +650,6 @@ void TfrmMain::ResetCheckForm() {
 
 CheckEditorValues TfrmMain::BuildCheckRecord() {
     // Whatever is typed but not yet taken by the spin box counts.
-    edtAmount->interpretText();
     edtCheckNumber->interpretText();
     CheckEditorValues v;
     v.checkNumber = edtCheckNumber->value();

@@ -14,11 +14,11 @@ namespace DraftonUi {
 class BlockMemo;
 class ClickLabel;
 class MicrText;
+class MoneyEdit;
 } // namespace DraftonUi
 class QCheckBox;
 class QDateEdit;
 class QDateTimeEdit;
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -126,7 +126,7 @@ private:
     QSpinBox* edtCheckNumber = nullptr;
     QDateEdit* edtCheckDate = nullptr;
     QLineEdit* edtPayee = nullptr;
-    QDoubleSpinBox* edtAmount = nullptr;
+    DraftonUi::MoneyEdit* edtAmount = nullptr;
     QLabel* lblCurrency = nullptr;
     QLineEdit* edtMemo = nullptr;
     QLineEdit* edtSignature = nullptr;

@@ -11,7 +11,9 @@
 #include "record/CheckFile.h"
 #include "record/CheckRecordBuild.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -512,6 +514,50 @@ private slots:
         QCOMPARE(checkMail.value(1), QStringLiteral("Drafton 1.06A"));
         QCOMPARE(checkMail.value(1), QStringLiteral("Drafton ") + Version::text());
         QCOMPARE(checkMail.value(2), QStringLiteral("True"));
+    }
+
+    // A signature picture larger than the record's 65,536 bytes travels whole in fewer colours
+    // (or smaller), never cut.
+    void signaturePictureTravelsWhole_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("format");
+        QTest::newRow("300 x 100, 24 bits") << QSize(300, 100) << int(QImage::Format_RGB888);
+        QTest::newRow("600 x 300, 24 bits") << QSize(600, 300) << int(QImage::Format_RGB888);
+        QTest::newRow("3000 x 1000, 32 bits") << QSize(3000, 1000) << int(QImage::Format_RGB32);
+    }
+    void signaturePictureTravelsWhole() {
+        QFETCH(QSize, size);
+        QFETCH(int, format);
+        QImage image(size, QImage::Format(format));
+        image.fill(Qt::white);
+        for (int x = 0; x < size.width(); ++x)
+            for (int y = size.height() / 2 - 2; y <= size.height() / 2 + 2; ++y)
+                image.setPixelColor(x, y, Qt::black);
+        QByteArray bmp;
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(image.save(&buffer, "BMP"));
+        QVERIFY(bmp.size() > TCheckFileRecord::MaxSignatureSize);
+
+        TestSupport::ScopedLocale us(QStringLiteral("en_US"));
+        auto check = newRecord();
+        auto fee = newRecord();
+        AccountValues a;
+        a.AccountName1 = QStringLiteral("Ada Payer");
+        ApplyAccountToRecord(*check, a);
+        BuildCheckRecord(*check, *fee, {101, 5, {}, QDate(2026, 12, 1), "p@example.org", "Bob"});
+        CheckCipher cipher;
+        const QString out = m_dir.filePath(QStringLiteral("sig%1").arg(m_n));
+        QDir().mkpath(out);
+        const QString path = WriteCheckFile(cipher, *check, out, bmp);
+        const TCheckFileRecord back = DecryptCheckRecord(cipher, QFileInfo(path).fileName(),
+                                                         ReadCheckFile(path), "p@example.org");
+        QVERIFY(back.hasMarker());
+        const QImage carried = QImage::fromData(back.signatureBytes());
+        QVERIFY2(!carried.isNull(), "the carried picture does not open");
+        QCOMPARE(carried.width() * size.height(), carried.height() * size.width()); // same shape
+        QCOMPARE(carried.pixelColor(carried.width() / 2, carried.height() / 2), QColor(Qt::black));
+        QCOMPARE(carried.pixelColor(carried.width() / 2, 0), QColor(Qt::white));
     }
 
     void dispatchOrder() {

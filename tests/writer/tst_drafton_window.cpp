@@ -695,6 +695,29 @@ private slots:
         const QByteArray stored =
             m_program->dataModule().accountValue(QStringLiteral("SignatureGraphic")).toByteArray();
         QVERIFY(stored.startsWith("BM"));
+
+        // A 300 x 100 picture of 24 bits (90,054 bytes) is kept in fewer colours, whole: what
+        // the payer sees is what the e-check file carries.
+        QImage large(300, 100, QImage::Format_RGB888);
+        large.fill(Qt::white);
+        for (int x = 20; x < 280; ++x)
+            large.setPixelColor(x, 50, Qt::black);
+        const QString largePath = m_home->filePath(QStringLiteral("large.bmp"));
+        QVERIFY(large.save(largePath, "BMP"));
+        QCOMPARE(QFileInfo(largePath).size(), 90054);
+        m_answerOpenFile = largePath;
+        QTest::mouseClick(editor.findChild<QLabel*>(QStringLiteral("imgSignatureGraphic")),
+                          Qt::LeftButton);
+        editor.findChild<QPushButton*>(QStringLiteral("btnSave"))->click();
+        const QByteArray fitted =
+            m_program->dataModule().accountValue(QStringLiteral("SignatureGraphic")).toByteArray();
+        QVERIFY2(fitted.size() <= TCheckFileRecord::MaxSignatureSize,
+                 qPrintable(QString::number(fitted.size())));
+        const QImage shown = QImage::fromData(fitted);
+        QCOMPARE(shown.size(), QSize(300, 100));
+        QCOMPARE(shown.pixelColor(150, 50), QColor(Qt::black));
+        QCOMPARE(shown.pixelColor(150, 20), QColor(Qt::white));
+
         editor.findChild<QPushButton*>(QStringLiteral("btnClearGraphic"))->click();
         editor.findChild<QPushButton*>(QStringLiteral("btnSave"))->click();
         QVERIFY(m_program->dataModule()

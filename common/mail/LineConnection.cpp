@@ -65,10 +65,11 @@ void LineConnection::open(const QString& host, quint16 port, bool implicitTls,
         if (!QSslSocket::supportsSsl())
             throw Error(QStringLiteral("TLS is not available on this computer."));
         m_socket->connectToHostEncrypted(host, port);
-        if (!m_socket->waitForEncrypted(timeoutMs))
+        if (!waitCancellable([this](int ms) { return m_socket->waitForEncrypted(ms); }, timeoutMs))
             failSocket(QStringLiteral("connecting"));
     } else {
         m_socket->connectToHost(host, port);
+        // Not in slices: a timed-out waitForConnected drops the attempt.
         if (!m_socket->waitForConnected(timeoutMs))
             failSocket(QStringLiteral("connecting"));
     }
@@ -82,7 +83,7 @@ void LineConnection::startTls() {
     if (m_reader.hasBuffered() || s.bytesAvailable() > 0)
         throw Error(QStringLiteral("The %1 sent data before the TLS handshake.").arg(serverName()));
     s.startClientEncryption();
-    if (!s.waitForEncrypted(m_timeoutMs))
+    if (!waitCancellable([&s](int ms) { return s.waitForEncrypted(ms); }, m_timeoutMs))
         failSocket(QStringLiteral("starting TLS"));
 }
 
@@ -106,6 +107,33 @@ void LineConnection::closeAfter(const QByteArray& lastLine) noexcept {
         }
     }
     close();
+}
+
+void LineConnection::throwIfCancelled() {
+    if (m_cancel && m_cancel->load()) {
+        const QString name = serverName();
+        close();
+        throw Error(QStringLiteral("Cancelled: the connection to the %1 was ended.").arg(name));
+    }
+}
+
+template <typename Wait>
+bool LineConnection::waitCancellable(Wait&& wait, int timeoutMs) {
+    if (!m_cancel)
+        return wait(timeoutMs);
+    const QDeadlineTimer deadline(timeoutMs < 0 ? QDeadlineTimer::Forever
+                                                : QDeadlineTimer(timeoutMs));
+    while (true) {
+        throwIfCancelled();
+        const qint64 left = deadline.remainingTime();
+        const int slice = left < 0 ? 100 : int(qMin<qint64>(left, 100));
+        if (wait(slice))
+            return true;
+        throwIfCancelled();
+        if (deadline.hasExpired() || !m_socket ||
+            m_socket->error() != QAbstractSocket::SocketTimeoutError)
+            return false;
+    }
 }
 
 void LineConnection::failSocket(const QString& during) {
@@ -144,7 +172,7 @@ void LineConnection::write(const QByteArray& data) {
     if (s.write(data) != data.size())
         failSocket(QStringLiteral("writing"));
     while (s.bytesToWrite() > 0 || s.encryptedBytesToWrite() > 0) {
-        if (!s.waitForBytesWritten(m_timeoutMs))
+        if (!waitCancellable([&s](int ms) { return s.waitForBytesWritten(ms); }, m_timeoutMs))
             failSocket(QStringLiteral("writing"));
     }
 }
@@ -158,7 +186,7 @@ QByteArray LineConnection::waitForData(int msLeft) {
         const qint64 left = deadline.remainingTime();
         const int wait = left < 0 ? -1 : int(qMin<qint64>(left, 1 << 30));
         // A TLS record may arrive without plain data (a session ticket): keep waiting.
-        if (left == 0 || !s.waitForReadyRead(wait)) {
+        if (left == 0 || !waitCancellable([&s](int ms) { return s.waitForReadyRead(ms); }, wait)) {
             if (s.bytesAvailable() > 0)
                 break;
             if (left == 0 || s.error() == QAbstractSocket::SocketTimeoutError)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSslCertificate>
 #include <QString>
+#include <atomic>
 #include <memory>
 
 class QSslSocket;
@@ -34,6 +35,10 @@ public:
     void setCaCertificates(const QList<QSslCertificate>& certificates) {
         m_caCertificates = certificates;
     }
+
+    // A flag another thread may raise to end the connection: every wait then stops within a
+    // tenth of a second with an error saying so. Null: no cancelling.
+    void setCancelFlag(const std::atomic_bool* flag) { m_cancel = flag; }
 
     // Opens the connection; with implicitTls the TLS handshake is done before anything is read.
     void open(const QString& host, quint16 port, bool implicitTls, int connectTimeoutMs);
@@ -68,6 +73,10 @@ private:
     template <typename Read>
     auto guarded(Read&& read) -> decltype(read());
     [[noreturn]] void failSocket(const QString& during);
+    // Runs a socket wait in short slices while a cancel flag is set, so a raised flag ends it.
+    template <typename Wait>
+    bool waitCancellable(Wait&& wait, int timeoutMs);
+    void throwIfCancelled();
     QSslSocket& socket();
 
     QString m_protocol;
@@ -77,4 +86,5 @@ private:
     QList<QSslCertificate> m_caCertificates;
     std::unique_ptr<QSslSocket> m_socket;
     LineReader m_reader;
+    const std::atomic_bool* m_cancel = nullptr;
 };

@@ -495,7 +495,10 @@ private slots:
                 python.start(QStringLiteral("/usr/bin/python3"),
                              {QStringLiteral("-c"), script,
                               qEnvironmentVariable("NORVANE_TEST_HEADERS_MAILDIR") + "/new",
-                              qEnvironmentVariable("NORVANE_TEST_FEES_MAILDIR") + "/new"});
+                              qEnvironmentVariable("NORVANE_TEST_HEADERS_MAILDIR") + "/cur",
+                              // Other tests read this mailbox too, which moves mail to cur/.
+                              qEnvironmentVariable("NORVANE_TEST_FEES_MAILDIR") + "/new",
+                              qEnvironmentVariable("NORVANE_TEST_FEES_MAILDIR") + "/cur"});
                 python.waitForFinished(30000);
                 seen.clear();
                 for (const QString& line :

@@ -34,6 +34,7 @@
 #include <QSslCertificate>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QtTest>
@@ -522,6 +523,68 @@ private slots:
         }
         QCOMPARE(edit("edtPayee")->text(), QStringLiteral("Bob"));
         QCOMPARE(spin("edtCheckNumber")->value(), 101);
+    }
+
+    // A silent server does not hold the window: it stays responsive while the send waits, a
+    // small window says what is happening, and Cancel (or EXIT) ends the connection; nothing
+    // went, so both rows say not sent.
+    void cancelSend_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel") << "btnCancelSend";
+        QTest::newRow("EXIT") << "btnExit";
+    }
+    void cancelSend() {
+        QFETCH(QString, how);
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        writeSettings(silent.serverPort(), QStringLiteral("none"), false);
+        seedAccount();
+        TfrmMain& w = start();
+        w.setMailTimeout(500000); // far longer than any test: only the cancel ends the send
+        fillCheck(QStringLiteral("Bob"), QStringLiteral("5"), QStringLiteral("bob@x.example"));
+        m_shown.clear();
+        bool sawProgress = false;
+        bool exitEnabled = false;
+        bool sendHeld = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget* progress = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->objectName() == QLatin1String("frmSending") && top->isVisible())
+                    progress = top;
+            if (!progress || !silent.hasPendingConnections())
+                return;
+            poll.stop();
+            sawProgress = progress->findChild<QLabel*>(QStringLiteral("lblSending"))
+                              ->text()
+                              .contains(QLatin1String("bob@x.example"));
+            auto* exitButton = w.findChild<QPushButton*>(QStringLiteral("btnExit"));
+            exitEnabled = exitButton->isEnabled();
+            sendHeld = !w.findChild<QPushButton*>(QStringLiteral("btnSend"))->isEnabled();
+            QWidget* target = how == QLatin1String("btnExit")
+                                  ? static_cast<QWidget*>(exitButton)
+                                  : progress->findChild<QPushButton*>(how);
+            QTest::mouseClick(target, Qt::LeftButton);
+        });
+        poll.start(20);
+        click("btnSend");
+        QVERIFY(sawProgress);
+        QVERIFY(exitEnabled);
+        QVERIFY(sendHeld);
+        QCOMPARE(m_shown.size(), 1);
+        QVERIFY2(m_shown.at(0).text.startsWith(QLatin1String(
+                     "Neither the fee mail nor the check mail to bob@x.example was sent.")) &&
+                     m_shown.at(0).text.contains(QLatin1String("Cancelled")),
+                 qPrintable(m_shown.at(0).text));
+        for (const auto& row : m_program->dataModule().checkRows())
+            QCOMPARE(row.Status, 0);
+        if (how == QLatin1String("btnExit")) {
+            QTRY_VERIFY(!w.isVisible());
+        } else {
+            QVERIFY(w.isVisible());
+            QVERIFY(w.findChild<QPushButton*>(QStringLiteral("btnSend"))->isEnabled());
+            QCOMPARE(edit("edtPayee")->text(), QStringLiteral("Bob"));
+        }
     }
 
     // The server takes the fee mail but the check mail cannot go (no such mailbox): the box says

@@ -176,6 +176,10 @@ void CheckDispatch::MailChecks(const TCheckFileRecord& check, const TCheckFileRe
 }
 
 void RunOffThread(const std::function<void()>& work) {
+    RunOffThread(work, QEventLoop::ExcludeUserInputEvents);
+}
+
+void RunOffThread(const std::function<void()>& work, QEventLoop::ProcessEventsFlags flags) {
     std::exception_ptr failure;
     std::unique_ptr<QThread> thread(QThread::create([&] {
         try {
@@ -188,7 +192,7 @@ void RunOffThread(const std::function<void()>& work) {
     QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit,
                      Qt::QueuedConnection);
     thread->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec(flags);
     // The loop may also end because the application is quitting; the work is waited for anyway.
     thread->wait();
     if (failure)

@@ -8,6 +8,7 @@
 #include "record/CheckFileRecord.h"
 #include "settings/SettingsRecord.h"
 
+#include <QEventLoop>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -34,6 +35,8 @@ public:
     virtual void connectTo(const SmtpAccount& account) = 0;
     virtual void send(const OutgoingMail& mail) = 0;
     virtual void disconnect() noexcept = 0;
+    // Ends the connection from another thread: the step waiting on it fails at once.
+    virtual void cancel() noexcept {}
 };
 
 // The check as the editor holds it is only sent when these hold; the first that fails is the
@@ -89,8 +92,10 @@ private:
 };
 
 // Runs work on a thread of its own and waits for it in a local event loop, so that windows keep
-// painting meanwhile; a failure of the work is thrown here.
+// painting meanwhile (and, with input allowed, take clicks); a failure of the work is thrown
+// here.
 void RunOffThread(const std::function<void()>& work);
+void RunOffThread(const std::function<void()>& work, QEventLoop::ProcessEventsFlags flags);
 
 // The connection settings the send really uses: the host trimmed and cut to 50 characters (the
 // service's host when shorter than 2), the user name "Drafton" when empty.

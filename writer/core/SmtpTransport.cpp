@@ -26,6 +26,7 @@ void SmtpTransport::connectTo(const SmtpAccount& account) {
     if (!extraRoots().isEmpty())
         m_client.setCaCertificates(extraRoots());
     m_sender = account.emailAddress;
+    m_client.setCancelFlag(&m_cancel);
     m_client.Connect(account.timeoutMs);
 }
 

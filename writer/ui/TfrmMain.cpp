@@ -29,6 +29,7 @@
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -37,6 +38,8 @@
 #include <QSpinBox>
 #include <QTextCharFormat>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <utility>
 
 using DraftonUi::BlockMemo;
 using DraftonUi::ClickLabel;
@@ -90,12 +93,6 @@ bool blankAfterTrim(const QString& text) {
 }
 
 // Shows the busy cursor while a send blocks the window.
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 } // namespace
 
 TfrmMain::TfrmMain()
@@ -448,7 +445,9 @@ void TfrmMain::changeEvent(QEvent* event) {
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
     if (m_sending) {
-        // A send in progress finishes first, with its result or its time-out.
+        // Closing during a send cancels it; the window closes once the send has reported.
+        m_closeAfterSend = true;
+        m_transport.cancel();
         event->ignore();
         return;
     }
@@ -691,17 +690,51 @@ void TfrmMain::ValidateAndSend() {
     SmtpAccount account = smtpAccount();
     SendResult result;
     {
-        BusyCursor busy;
         const QScopedValueRollback sending(m_sending, true);
+        // While the mails go, the window stays responsive: the check and its commands wait (the
+        // send reads the check), a small window says what is happening and offers Cancel, and
+        // EXIT or closing cancels the send too.
+        QList<QWidget*> held;
+        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->isEnabled() && child->objectName() != QLatin1String("btnExit")) {
+                child->setEnabled(false);
+                held << child;
+            }
+        const auto restore = qScopeGuard([&held] {
+            for (QWidget* child : held)
+                child->setEnabled(true);
+        });
+        QWidget progress(this, Qt::Tool);
+        progress.setObjectName(QStringLiteral("frmSending"));
+        progress.setWindowTitle(QStringLiteral("Sending"));
+        auto* layout = new QVBoxLayout(&progress);
+        auto* what = new QLabel(QStringLiteral("Sending the fee mail and the check mail to %1 "
+                                               "through %2...")
+                                    .arg(m_check->EmailAddress1.text(), account.host),
+                                &progress);
+        what->setObjectName(QStringLiteral("lblSending"));
+        layout->addWidget(what);
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), &progress);
+        cancel->setObjectName(QStringLiteral("btnCancelSend"));
+        layout->addWidget(cancel, 0, Qt::AlignRight);
+        connect(cancel, &QPushButton::clicked, &progress, [this, cancel] {
+            cancel->setEnabled(false);
+            m_transport.cancel();
+        });
+        m_transport.resetCancel();
+        progress.show();
         CheckDispatch dispatch(*m_data, m_cipher, m_transport);
-        // The mail exchange runs beside the window, which keeps painting but takes no input.
-        dispatch.setMailRunner(RunOffThread);
+        dispatch.setMailRunner(
+            [](const std::function<void()>& work) { RunOffThread(work, QEventLoop::AllEvents); });
         try {
             result = dispatch.Send(*m_check, *m_fee, m_outFolder, edtMemo->text(),
                                    edtSignature->text(), account);
         } catch (...) {
             m_settings.SMTP = account.host;
             m_settings.UserID = account.userId;
+            // Closing was asked for during the send: it happens after the failure is shown.
+            if (std::exchange(m_closeAfterSend, false))
+                QTimer::singleShot(0, this, &QWidget::close);
             throw;
         }
     }
@@ -713,6 +746,8 @@ void TfrmMain::ValidateAndSend() {
     if (m_sendStatus)
         m_sendStatus->ShowStatus(*m_check, *m_fee);
     NewCheck();
+    if (std::exchange(m_closeAfterSend, false))
+        close();
 }
 
 void TfrmMain::SaveCheck() {

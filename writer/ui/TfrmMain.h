@@ -108,6 +108,7 @@ private:
     bool m_formShowQueued = false;
     bool m_formShown = false;
     bool m_sending = false;
+    bool m_closeAfterSend = false;
 
     TDataModule1* m_data = nullptr;
     TfrmAccountEdit* m_accountEdit = nullptr;

@@ -8,9 +8,9 @@ namespace Version {
 inline constexpr double Number = 1.06;
 inline constexpr char Letter = 'A';
 
-// "1.06A": the one version text, in the window, the mail's X-Mailer and --version.
+// "1.06A": the one version of the programs, the package and the mail they send.
 inline QString text() {
-    return QStringLiteral("%1%2").arg(Number, 4, 'f', 2).arg(QLatin1Char(Letter));
+    return QString::number(Number, 'f', 2) + QLatin1Char(Letter);
 }
 // "Version 1.06A"
 inline QString labelText() {

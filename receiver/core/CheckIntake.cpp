@@ -5,15 +5,21 @@
 #include "core/Error.h"
 #include "numwords/NumWords.h"
 #include "numwords/NumWordsEnglish.h"
+#include "record/AccountFields.h"
 #include "record/CheckFile.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QLockFile>
+#include <QThread>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 const QString CheckIntake::AddressMismatchMessage = QStringLiteral(
     "The check could not be opened because:\r\n\r\nThe email address you entered in "
@@ -46,10 +52,23 @@ QString CheckIntake::AmountText(double amount) {
 }
 
 CheckIntake::Outcome CheckIntake::OpenCheck(const QString& path) {
-    QLockFile lock(m_lockPath);
-    // An intake takes milliseconds a file; a long wait means a stuck program, not a queue.
-    if (!lock.tryLock(kLockWaitMs))
+    // flock() on a file that stays: the lock goes with the process however it ends, and taking
+    // it writes nothing (a lock file made per check costs a sync to disk each time).
+    const int fd = ::open(QFile::encodeName(m_lockPath).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
         throw Error(UnableToOpenMessage);
+    struct Unlock {
+        int fd;
+        ~Unlock() { ::close(fd); } // also lets go of the lock
+    } unlock{fd};
+    // An intake takes milliseconds a file; a long wait means a stuck program, not a queue.
+    const QDeadlineTimer deadline(kLockWaitMs);
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired())
+            throw Error(UnableToOpenMessage);
+        QThread::msleep(5);
+    }
     return OpenLocked(path);
 }
 
@@ -132,23 +151,8 @@ void CheckIntake::StoreCheck() {
         set("Disposition", 0);
         set("GUID", r.guidText());
         set("DispositionTimestamp", Clock::current().now());
-        set("AccountName1", r.AccountName1.text());
-        set("AccountName2", r.AccountName2.text());
-        set("AccountAddress1", r.AccountAddress1.text());
-        set("AccountAddress2", r.AccountAddress2.text());
-        set("AccountCity", r.AccountCity.text());
-        set("AccountState", r.AccountState.text());
-        set("AccountZip", r.AccountZip.text());
-        set("AccountTelephone", r.AccountTelephone.text());
-        set("BankName", r.BankName.text());
-        set("BankAddress", r.BankAddress.text());
-        set("BankBranch", r.BankBranch.text());
-        set("BankCityStateZip", r.BankCityStateZip.text());
-        set("BankTelephone", r.BankTelephone.text());
-        set("BankRouteCode", r.BankRouteCode.text());
-        set("BankAccountNumber", r.BankAccountNumber.text());
-        set("BankNum1", r.BankNum1.text());
-        set("BankNum2", r.BankNum2.text());
+        for (const AccountField& f : AccountFields())
+            set(f.recordColumn, f.fromRecord(r));
         set("Key", r.Key.text());
         set("Signature", r.Signature.text());
         set("AmountText", AmountText(static_cast<double>(r.CheckAmount) / 10000.0));

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Real mail servers on 127.0.0.1 for the tests and the demo, without systemd.
 #   scripts/test-servers.sh start DIR   start Dovecot (POP3, STLS, POP3S) and Postfix (SMTP with
-#                                       STARTTLS and AUTH, SMTP over TLS), write DIR/env
+#                                       STARTTLS and AUTH, SMTP over TLS, and a port that, like a
+#                                       provider's submission server for remote clients, adds no
+#                                       missing Message-ID, Date or From), write DIR/env
 #   scripts/test-servers.sh stop DIR    stop what start started
 #   scripts/test-servers.sh add-user DIR NAME
 #                                       one more mailbox on the running servers (for a test that
@@ -20,7 +22,7 @@ if [ -z "$cmd" ] || [ -z "$dir" ]; then
 fi
 
 domain=norvane.example
-users=(payer payee fees demo box1 box2 box3 box4 box5 box6 cashel1 cashel2 pipeline killsend)
+users=(payer payee fees demo box1 box2 box3 box4 box5 box6 cashel1 cashel2 pipeline killsend headers)
 mail_uid=65534
 mail_gid=65534
 
@@ -113,10 +115,10 @@ rm -rf "${dir:?}"/*
 mkdir -p "$dir/tls" "$dir/mail" "$dir/dovecot-run" "$dir/dovecot-state" "$dir/postfix"
 
 # Free ports: bind them all at once so no two are the same, then let go.
-read -r p_smtp p_smtps p_smtp_notls p_pop3 p_pop3s p_auth < <(/usr/bin/python3 - <<'PY'
+read -r p_smtp p_smtps p_smtp_notls p_pop3 p_pop3s p_auth p_smtp_remote < <(/usr/bin/python3 - <<'PY'
 import socket
 socks = []
-for _ in range(6):
+for _ in range(7):
     s = socket.socket()
     s.bind(("127.0.0.1", 0))
     socks.append(s)
@@ -251,6 +253,7 @@ cat > "$pf/master.cf" <<CONF
 127.0.0.1:$p_smtp inet n - n - - smtpd
 127.0.0.1:$p_smtps inet n - n - - smtpd -o smtpd_tls_wrappermode=yes
 127.0.0.1:$p_smtp_notls inet n - n - - smtpd -o smtpd_tls_security_level=none -o smtpd_sasl_auth_enable=no
+127.0.0.1:$p_smtp_remote inet n - n - - smtpd -o smtpd_tls_security_level=none -o smtpd_sasl_auth_enable=no -o local_header_rewrite_clients=
 pickup    unix  n - n 60 1 pickup
 cleanup   unix  n - n - 0 cleanup
 qmgr      unix  n - n 300 1 qmgr
@@ -303,6 +306,7 @@ wait_port "$p_pop3s" "Dovecot POP3S"
 wait_port "$p_smtp" "Postfix SMTP"
 wait_port "$p_smtps" "Postfix SMTPS"
 wait_port "$p_smtp_notls" "Postfix SMTP without TLS"
+wait_port "$p_smtp_remote" "Postfix SMTP for remote clients"
 
 {
   echo "NORVANE_TEST_HOST=127.0.0.1"
@@ -310,6 +314,8 @@ wait_port "$p_smtp_notls" "Postfix SMTP without TLS"
   echo "NORVANE_TEST_SMTP_PORT=$p_smtp"
   echo "NORVANE_TEST_SMTPS_PORT=$p_smtps"
   echo "NORVANE_TEST_SMTP_NOTLS_PORT=$p_smtp_notls"
+  # Mail through this port keeps its headers as sent: nothing missing is added.
+  echo "NORVANE_TEST_SMTP_REMOTE_PORT=$p_smtp_remote"
   echo "NORVANE_TEST_POP3_PORT=$p_pop3"
   echo "NORVANE_TEST_POP3S_PORT=$p_pop3s"
   echo "NORVANE_TEST_CA=$dir/tls/ca.crt"

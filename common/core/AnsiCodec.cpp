@@ -62,4 +62,12 @@ QString toUnicode(const QByteArray& bytes, CodePage page) {
 QString toUnicode(const char* bytes, CodePage page) {
     return toUnicode(QByteArray(bytes), page);
 }
+
+QString unencodable(const QString& text, CodePage page) {
+    QString out;
+    for (QChar c : text)
+        if (c.unicode() >= 0x80 && byteFor(c.unicode(), page) == '?')
+            out.append(c);
+    return out;
+}
 } // namespace Ansi

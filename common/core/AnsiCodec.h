@@ -11,4 +11,7 @@ namespace Ansi {
 QByteArray fromUnicode(const QString& text, CodePage page = CodePage::Windows1252);
 QString toUnicode(const QByteArray& bytes, CodePage page = CodePage::Windows1252);
 QString toUnicode(const char* bytes, CodePage page = CodePage::Windows1252);
+// The characters of the text that have no byte in the code page (and would become '?'), in
+// order; a character outside the Basic Multilingual Plane counts once, as its pair.
+QString unencodable(const QString& text, CodePage page = CodePage::Windows1252);
 } // namespace Ansi

@@ -67,19 +67,18 @@ void LineConnection::open(const QString& host, quint16 port, bool implicitTls,
         if (!QSslSocket::supportsSsl())
             throw Error(QStringLiteral("TLS is not available on this computer."));
         m_socket->connectToHostEncrypted(host, port);
-        if (!m_socket->waitForEncrypted(timeoutMs))
+        // The TCP connect whole first: waitForEncrypted would start it with the slice's time-out,
+        // and a timed-out connect drops the attempt.
+        const QDeadlineTimer deadline(timeoutMs);
+        if (!m_socket->waitForConnected(timeoutMs) ||
+            !waitCancellable([this](int ms) { return m_socket->waitForEncrypted(ms); },
+                             int(qMax<qint64>(1, deadline.remainingTime()))))
             failSocket(QStringLiteral("connecting"));
     } else {
         m_socket->connectToHost(host, port);
-        // In slices, so that a canceled fetch does not wait for an unreachable host.
-        const QDeadlineTimer deadline(timeoutMs);
-        while (!m_socket->waitForConnected(
-            int(qBound(qint64(1), deadline.remainingTime(), qint64(kAbortSliceMs))))) {
-            if (m_aborted)
-                throw Error(QStringLiteral("%1: canceled").arg(serverName()));
-            if (deadline.hasExpired() || m_socket->state() == QAbstractSocket::UnconnectedState)
-                failSocket(QStringLiteral("connecting"));
-        }
+        // Not in slices: a timed-out waitForConnected drops the attempt.
+        if (!m_socket->waitForConnected(timeoutMs))
+            failSocket(QStringLiteral("connecting"));
     }
 }
 
@@ -91,7 +90,7 @@ void LineConnection::startTls() {
     if (m_reader.hasBuffered() || s.bytesAvailable() > 0)
         throw Error(QStringLiteral("The %1 sent data before the TLS handshake.").arg(serverName()));
     s.startClientEncryption();
-    if (!s.waitForEncrypted(m_timeoutMs))
+    if (!waitCancellable([&s](int ms) { return s.waitForEncrypted(ms); }, m_timeoutMs))
         failSocket(QStringLiteral("starting TLS"));
 }
 
@@ -115,6 +114,31 @@ void LineConnection::closeAfter(const QByteArray& lastLine) noexcept {
         }
     }
     close();
+}
+
+void LineConnection::throwIfCancelled() {
+    if (m_aborted.load() || (m_cancel && m_cancel->load())) {
+        const QString name = serverName();
+        close();
+        throw Error(QStringLiteral("Cancelled: the connection to the %1 was ended.").arg(name));
+    }
+}
+
+template <typename Wait>
+bool LineConnection::waitCancellable(Wait&& wait, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs < 0 ? QDeadlineTimer::Forever
+                                                : QDeadlineTimer(timeoutMs));
+    while (true) {
+        throwIfCancelled();
+        const qint64 left = deadline.remainingTime();
+        const int slice = left < 0 ? kAbortSliceMs : int(qMin<qint64>(left, kAbortSliceMs));
+        if (wait(slice))
+            return true;
+        throwIfCancelled();
+        if (deadline.hasExpired() || !m_socket ||
+            m_socket->error() != QAbstractSocket::SocketTimeoutError)
+            return false;
+    }
 }
 
 void LineConnection::failSocket(const QString& during) {
@@ -153,7 +177,7 @@ void LineConnection::write(const QByteArray& data) {
     if (s.write(data) != data.size())
         failSocket(QStringLiteral("writing"));
     while (s.bytesToWrite() > 0 || s.encryptedBytesToWrite() > 0) {
-        if (!s.waitForBytesWritten(m_timeoutMs))
+        if (!waitCancellable([&s](int ms) { return s.waitForBytesWritten(ms); }, m_timeoutMs))
             failSocket(QStringLiteral("writing"));
     }
 }
@@ -164,13 +188,12 @@ QByteArray LineConnection::waitForData(int msLeft) {
     while (s.bytesAvailable() == 0) {
         if (s.state() != QAbstractSocket::ConnectedState)
             failSocket(QStringLiteral("reading"));
-        if (m_aborted)
-            throw Error(QStringLiteral("%1: canceled").arg(serverName()));
+        throwIfCancelled();
         const qint64 left = deadline.remainingTime();
         // In slices, so that a cancel is seen while the server is silent.
         const int wait = int(qMin<qint64>(left < 0 ? kAbortSliceMs : left, kAbortSliceMs));
         // A TLS record may arrive without plain data (a session ticket): keep waiting.
-        if (left == 0 || !s.waitForReadyRead(wait)) {
+        if (left == 0 || !waitCancellable([&s](int ms) { return s.waitForReadyRead(ms); }, wait)) {
             if (s.bytesAvailable() > 0)
                 break;
             if (left == 0 || deadline.hasExpired())

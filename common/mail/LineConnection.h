@@ -36,6 +36,10 @@ public:
         m_caCertificates = certificates;
     }
 
+    // A flag another thread may raise to end the connection: every wait then stops within a
+    // tenth of a second with an error saying so. Null: no cancelling.
+    void setCancelFlag(const std::atomic_bool* flag) { m_cancel = flag; }
+
     // Opens the connection; with implicitTls the TLS handshake is done before anything is read.
     void open(const QString& host, quint16 port, bool implicitTls, int connectTimeoutMs);
     // Upgrades the open plain connection to TLS (after STARTTLS / STLS was accepted).
@@ -47,6 +51,7 @@ public:
     // From any thread: the wait for the server in progress (or the next one) ends within a
     // fraction of a second with an error, and the connection is dropped. Cleared by
     // clearAbort().
+    // Same effect as a raised cancel flag.
     void abort() noexcept { m_aborted = true; }
     void clearAbort() noexcept { m_aborted = false; }
     // Tries to get a last line out (QUIT) and closes; never throws.
@@ -74,6 +79,10 @@ private:
     template <typename Read>
     auto guarded(Read&& read) -> decltype(read());
     [[noreturn]] void failSocket(const QString& during);
+    // Runs a socket wait in short slices while a cancel flag is set, so a raised flag ends it.
+    template <typename Wait>
+    bool waitCancellable(Wait&& wait, int timeoutMs);
+    void throwIfCancelled();
     QSslSocket& socket();
 
     QString m_protocol;
@@ -83,5 +92,6 @@ private:
     QList<QSslCertificate> m_caCertificates;
     std::unique_ptr<QSslSocket> m_socket;
     LineReader m_reader;
-    std::atomic<bool> m_aborted{false};
+    const std::atomic_bool* m_cancel = nullptr;
+    std::atomic_bool m_aborted{false};
 };

@@ -2,6 +2,8 @@
 
 #include "mail/MimeCodecs.h"
 
+#include <QHostAddress>
+
 namespace {
 // Characters that cannot appear unquoted in a display name (RFC 5322 specials).
 bool hasSpecials(const QString& s) {
@@ -135,4 +137,94 @@ QByteArray MailAddress::listToHeader(const QList<MailAddress>& list) {
         out.append(a.toHeader());
     }
     return out;
+}
+
+namespace {
+// RFC 5321 atext: what a dot-string local part is made of.
+bool isAtext(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+           QStringView(u"!#$%&'*+-/=?^_`{|}~").contains(c);
+}
+
+bool isLetDig(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+QString quoted(QChar c) {
+    return QStringLiteral("\"%1\"").arg(c);
+}
+
+QString domainProblem(const QString& domain) {
+    if (domain.isEmpty())
+        return QStringLiteral("nothing stands after the @");
+    if (domain.startsWith(u'[')) {
+        if (!domain.endsWith(u']'))
+            return QStringLiteral("the address literal after the @ lacks its closing \"]\"");
+        QString literal = domain.mid(1, domain.size() - 2);
+        const bool v6 = literal.startsWith(QLatin1String("IPv6:"), Qt::CaseInsensitive);
+        if (v6)
+            literal = literal.mid(5);
+        QHostAddress ip;
+        const bool ok =
+            ip.setAddress(literal) &&
+            ip.protocol() == (v6 ? QAbstractSocket::IPv6Protocol : QAbstractSocket::IPv4Protocol) &&
+            (v6 || literal.count(u'.') == 3);
+        if (!ok)
+            return QStringLiteral("\"%1\" is not an IP address").arg(domain);
+        return {};
+    }
+    const QStringList labels = domain.split(u'.');
+    if (labels.size() < 2)
+        return QStringLiteral("the domain after the @ needs at least one dot, as in "
+                              "example.org");
+    for (const QString& label : labels) {
+        if (label.isEmpty())
+            return QStringLiteral("the domain after the @ has an empty part between dots");
+        for (QChar c : label)
+            if (!isLetDig(c) && c != u'-')
+                return QStringLiteral("the domain after the @ holds the character %1")
+                    .arg(quoted(c));
+        if (label.startsWith(u'-') || label.endsWith(u'-'))
+            return QStringLiteral("a part of the domain begins or ends with a hyphen");
+        if (label.size() > 63)
+            return QStringLiteral("a part of the domain is longer than 63 characters");
+    }
+    return {};
+}
+} // namespace
+
+QString MailAddress::plainMailboxProblem(const QString& address) {
+    if (address.isEmpty())
+        return QStringLiteral("it is empty");
+    if (address.contains(u'<') || address.contains(u'>'))
+        return QStringLiteral("it holds a name or angle brackets; enter the address alone, as "
+                              "in name@example.org");
+    for (QChar c : address) {
+        if (c == u',' || c == u';')
+            return QStringLiteral("it holds %1; enter one address only").arg(quoted(c));
+        if (c.unicode() <= 32 || c.unicode() == 127)
+            return QStringLiteral("it holds a blank or a control character");
+        if (c.unicode() > 127)
+            return QStringLiteral("it holds %1, which a mail address cannot carry").arg(quoted(c));
+    }
+    const qsizetype at = address.lastIndexOf(u'@');
+    if (at < 0)
+        return QStringLiteral("it has no @");
+    const QString local = address.left(at);
+    const QString domain = address.mid(at + 1);
+    if (local.isEmpty())
+        return QStringLiteral("nothing stands before the @");
+    if (local.contains(u'@'))
+        return QStringLiteral("it holds more than one @");
+    if (local.size() > 64)
+        return QStringLiteral("the part before the @ is longer than 64 characters");
+    if (local.startsWith(u'.') || local.endsWith(u'.') || local.contains(QLatin1String("..")))
+        return QStringLiteral("the part before the @ has a dot at its start, at its end or "
+                              "next to another dot");
+    for (QChar c : local)
+        if (!isAtext(c) && c != u'.')
+            return QStringLiteral("the part before the @ holds the character %1").arg(quoted(c));
+    if (address.size() > 254)
+        return QStringLiteral("it is longer than 254 characters");
+    return domainProblem(domain);
 }

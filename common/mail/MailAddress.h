@@ -28,5 +28,11 @@ struct MailAddress {
     // The list written comma-separated.
     static QByteArray listToHeader(const QList<MailAddress>& list);
 
+    // What keeps a text from being one plain mailbox as an SMTP path takes it (RFC 5321:
+    // local part "@" domain, no display name, brackets, blanks or commas; a domain of at least
+    // two labels, or an address literal); empty when the text is one. The text is taken as it
+    // is: trim it first.
+    static QString plainMailboxProblem(const QString& address);
+
     friend bool operator==(const MailAddress&, const MailAddress&) = default;
 };

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStringEncoder>
 #include <array>
 
@@ -17,23 +18,15 @@ const QByteArray kPreamble = "This is a multi-part message in MIME format";
 const QByteArray kIndent = "        ";
 
 // Header fields the writer produces itself; extra headers of these names are not written.
-constexpr std::array<const char*, 18> kOwnFields{"From",
-                                                 "Subject",
-                                                 "To",
-                                                 "Cc",
-                                                 "Bcc",
-                                                 "Newsgroups",
-                                                 "Content-Type",
-                                                 "MIME-Version",
-                                                 "Content-Transfer-Encoding",
-                                                 "Sender",
-                                                 "Reply-To",
-                                                 "Organization",
-                                                 "Disposition-Notification-To",
-                                                 "References",
-                                                 "Date",
-                                                 "X-Priority",
-                                                 "X-Library",
+constexpr std::array<const char*, 19> kOwnFields{"From",         "Message-ID",
+                                                 "Subject",      "To",
+                                                 "Cc",           "Bcc",
+                                                 "Newsgroups",   "Content-Type",
+                                                 "MIME-Version", "Content-Transfer-Encoding",
+                                                 "Sender",       "Reply-To",
+                                                 "Organization", "Disposition-Notification-To",
+                                                 "References",   "Date",
+                                                 "X-Priority",   "X-Library",
                                                  "Return-Path"};
 
 bool isOwnField(const QByteArray& name) {
@@ -190,15 +183,56 @@ QString baseName(const QString& fileName) {
     return fileName.mid(cut + 1);
 }
 
+// An RFC 2231 extended parameter (name*=utf-8''%XX...), cut into numbered sections so no line
+// grows past 78 characters; a %XX triple is never split.
+QByteArray extendedParam(const QByteArray& name, const QString& value) {
+    static constexpr QByteArrayView kAttributeChars = "!#$&+-.^_`|~";
+    QList<QByteArray> pieces; // one character of the value each, percent-encoded as needed
+    for (char c : value.toUtf8()) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+            kAttributeChars.contains(c))
+            pieces.append(QByteArray(1, c));
+        else
+            pieces.append("%" + QByteArray::number(u, 16).toUpper().rightJustified(2, '0'));
+    }
+    constexpr qsizetype kSection = 50;
+    QList<QByteArray> sections{QByteArray("utf-8''")};
+    for (const QByteArray& piece : pieces) {
+        if (sections.last().size() + piece.size() > kSection)
+            sections.append(QByteArray());
+        sections.last().append(piece);
+    }
+    if (sections.size() == 1)
+        return kIndent + name + "*=" + sections.first();
+    QByteArray out;
+    for (qsizetype i = 0; i < sections.size(); ++i) {
+        if (i > 0)
+            out.append(";\r\n");
+        out.append(kIndent + name + "*" + QByteArray::number(i) + "*=" + sections.at(i));
+    }
+    return out;
+}
+
 void writeAttachment(QByteArray& out, const MailPart& part) {
-    const QByteArray name = quotedParam(baseName(part.fileName));
+    const QString fileName = Mime::oneLine(baseName(part.fileName));
     QString encoding = part.effectiveTransferEncoding();
     const QByteArray encoded = encodeContent(part.content, encoding);
+    const bool ascii = Mime::isPlainAscii(fileName);
     out.append("Content-Type: " + token(part.effectiveContentType()) + ";\r\n");
-    out.append(kIndent + "name=\"" + name + "\"\r\n");
+    // Other names travel as RFC 2231 filename*=; name= keeps encoded words for older readers,
+    // unquoted, since encoded words inside quotes are not decoded by conforming readers.
+    if (ascii)
+        out.append(kIndent + "name=\"" + quotedParam(fileName) + "\"\r\n");
+    else
+        out.append(kIndent + "name=" +
+                   Mime::encodeWords(fileName).replace("\r\n ", "\r\n" + kIndent) + "\r\n");
     out.append("Content-Transfer-Encoding: " + token(encoding) + "\r\n");
     out.append("Content-Disposition: " + token(part.effectiveDisposition()) + ";\r\n");
-    out.append(kIndent + "filename=\"" + name + "\"\r\n");
+    if (ascii)
+        out.append(kIndent + "filename=\"" + quotedParam(fileName) + "\"\r\n");
+    else
+        out.append(extendedParam("filename", fileName) + "\r\n");
     for (const auto& f : part.extraHeaders.fields())
         addHeader(out, cleanFieldName(f.name), unstructured(f.value));
     out.append("\r\n");
@@ -344,6 +378,7 @@ QByteArray MailMessage::toWire() const {
     addHeader(out, "Organization", unstructured(organization));
     addHeader(out, "Disposition-Notification-To", receiptRecipient.toHeader());
     addHeader(out, "References", token(references));
+    addHeader(out, "Message-ID", token(messageId));
     const QDateTime when = useNowForDate || !date.isValid() ? Clock::current().now() : date;
     addHeader(out, "Date", Mime::formatDate(when));
     addHeader(out, "X-Priority", QByteArray::number(int(priority) + 1));
@@ -406,6 +441,27 @@ QByteArray MailMessage::toWire() const {
     }
     out.append("--" + kBoundary + "--\r\n");
     return out;
+}
+
+QString MailMessage::newMessageId(const QString& fromAddress) {
+    QString domain = fromAddress.trimmed();
+    const qsizetype at = domain.lastIndexOf(QLatin1Char('@'));
+    domain = at < 0 ? QString() : domain.mid(at + 1);
+    // Only what a dot-atom may hold, so the header stays one valid msg-id.
+    domain.removeIf([](QChar c) {
+        return !(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('.') &&
+               c != QLatin1Char('-');
+    });
+    if (domain.isEmpty())
+        domain = QStringLiteral("localhost.localdomain");
+    std::array<quint32, 4> random{};
+    QRandomGenerator::system()->fillRange(random.data(), random.size());
+    QByteArray bytes(reinterpret_cast<const char*>(random.data()),
+                     static_cast<qsizetype>(sizeof random));
+    return QStringLiteral("<%1.%2@%3>")
+        .arg(QString::fromLatin1(bytes.toHex()))
+        .arg(Clock::current().now().toMSecsSinceEpoch(), 0, 36)
+        .arg(domain);
 }
 
 QByteArray MailMessage::toSmtpData() const {

@@ -64,6 +64,7 @@ struct MailMessage {
     QString organization;
     MailAddress receiptRecipient; // Disposition-Notification-To
     QString references;
+    QString messageId;         // "<random@domain>"; written when set (see newMessageId)
     QDateTime date;            // used when useNowForDate is off
     bool useNowForDate = true; // Date: the clock's time when the message is written
     MailPriority priority = MailPriority::Normal;
@@ -81,6 +82,10 @@ struct MailMessage {
 
     // Sets or (with an empty value) removes an extra header such as "X-Mailer".
     void setHeader(const QByteArray& name, const QString& value) { extraHeaders.set(name, value); }
+
+    // A fresh, unique Message-ID "<random@domain>" with the domain of the sender's address
+    // ("localhost.localdomain" when it has none): providers refuse mail without one.
+    static QString newMessageId(const QString& fromAddress);
 
     // Raises "Invalid Encoding. UU only allows Body and Attachments" for UU with text parts.
     QByteArray toWire() const;

@@ -220,6 +220,8 @@ void SmtpClient::Send(const MailMessage& message) {
                 recipients << a.address.trimmed();
     MailMessage copy = message;
     copy.setHeader("X-Mailer", m_mailAgent);
+    if (copy.messageId.isEmpty())
+        copy.messageId = MailMessage::newMessageId(message.from.address);
     // Build the wire form before the first command: a message that cannot be written (UU with
     // text parts) fails with nothing sent.
     const QByteArray wire = copy.toWire();

@@ -35,6 +35,8 @@ public:
     MailSecurity security() const { return m_security; }
     // Read time-out in milliseconds; 0 or less means the default of 60 seconds.
     void setReadTimeout(int ms) { m_connection.setTimeout(ms); }
+    // See LineConnection::setCancelFlag.
+    void setCancelFlag(const std::atomic_bool* flag) { m_connection.setCancelFlag(flag); }
     int readTimeout() const { return m_connection.timeout(); }
     // Trusted roots added to the system's store.
     void setCaCertificates(const QList<QSslCertificate>& certificates) {

@@ -2,6 +2,9 @@
 
 #include "core/Error.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QLocale>
 #include <cmath>
 #include <cstring>
 
@@ -69,11 +72,49 @@ QByteArray TCheckFileRecord::signatureBytes() const {
     return QByteArray(reinterpret_cast<const char*>(SignatureGraphic), signatureSize());
 }
 
-void TCheckFileRecord::setSignatureBytes(const QByteArray& bmp) {
+void TCheckFileRecord::setSignatureBytes(const QByteArray& picture) {
+    const QByteArray bmp = SignatureBmpThatFits(picture);
     const auto n = std::min<qsizetype>(bmp.size(), MaxSignatureSize);
     std::memset(SignatureGraphic, 0, sizeof SignatureGraphic);
     std::memcpy(SignatureGraphic, bmp.constData(), static_cast<std::size_t>(n));
     SignatureGraphicSize = static_cast<std::int32_t>(n);
+}
+
+namespace {
+QByteArray bmpBytes(const QImage& image) {
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return out;
+}
+} // namespace
+
+QByteArray SignatureBmpThatFits(const QByteArray& bmp) {
+    constexpr qsizetype limit = TCheckFileRecord::MaxSignatureSize;
+    if (bmp.size() <= limit)
+        return bmp;
+    QImage image;
+    if (!image.loadFromData(bmp)) {
+        const QLocale english(QLocale::English);
+        throw Error(QStringLiteral("The signature picture (%1 bytes) is larger than the %2 bytes "
+                                   "an e-check can carry, and it cannot be read to make it "
+                                   "smaller.")
+                        .arg(english.toString(bmp.size()), english.toString(limit)));
+    }
+    for (const auto format : {QImage::Format_Indexed8, QImage::Format_Mono}) {
+        QByteArray fewer = bmpBytes(image.convertToFormat(format, Qt::ThresholdDither));
+        if (fewer.size() <= limit)
+            return fewer;
+    }
+    QImage mono = image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    while (true) {
+        mono = mono.scaled(std::max(1, mono.width() * 3 / 4), std::max(1, mono.height() * 3 / 4),
+                           Qt::KeepAspectRatio, Qt::FastTransformation);
+        QByteArray smaller = bmpBytes(mono);
+        if (smaller.size() <= limit)
+            return smaller;
+    }
 }
 
 namespace DelphiTime {

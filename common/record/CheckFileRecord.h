@@ -85,7 +85,9 @@ struct TCheckFileRecord {
     // The meaningful signature bytes; a size outside 0..65536 in a foreign record reads as none.
     std::int32_t signatureSize() const;
     QByteArray signatureBytes() const;
-    void setSignatureBytes(const QByteArray& bmp); // cut at 65536
+    // A picture larger than MaxSignatureSize is stored in fewer colours or smaller
+    // (SignatureBmpThatFits), never cut.
+    void setSignatureBytes(const QByteArray& bmp);
 };
 
 static_assert(sizeof(TCheckFileRecord) == TCheckFileRecord::Size);
@@ -152,3 +154,8 @@ QDate toDate(double days);
 // value.
 bool split(double days, QDate& date, QTime& time);
 } // namespace DelphiTime
+
+// The signature picture as a Windows bitmap file that fits the record whole: as it is when it
+// fits, else with a 256-colour palette, else black and white, else scaled down until it fits.
+// Raises an Error naming the limit when the bytes are not a picture.
+QByteArray SignatureBmpThatFits(const QByteArray& bmp);

@@ -19,6 +19,9 @@ struct CheckEditorValues {
     QString payee;
 };
 
+// The largest check number: its fee check takes the next one, which must still fit.
+inline constexpr int kLargestCheckNumber = 2147483646;
+
 inline constexpr const char* kSignatureText = "This draft is pre-authorized by your account holder";
 
 // Copies the account and bank fields of the current account row into the record.
@@ -36,3 +39,15 @@ void BuildFeeRecord(const TCheckFileRecord& check, TCheckFileRecord& fee,
 
 // The editor's amount in 1/10000 units.
 std::int64_t AmountToMoney(double amount);
+
+// The amount as the payer types it: an optional leading minus, at most nine whole digits, at
+// most one decimal separator (the region's) and two decimals; nothing else. What is typed is
+// exactly what is sent or refused.
+namespace AmountText {
+enum class State { Invalid, Intermediate, Acceptable };
+State check(const QString& text, QChar decimal);
+// The value of an acceptable or partial text ("", "-", "12." are 0, 0, 12).
+double value(const QString& text, QChar decimal);
+// "1234.50": two decimals, no group separators.
+QString format(double amount, QChar decimal);
+} // namespace AmountText

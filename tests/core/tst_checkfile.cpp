@@ -217,16 +217,20 @@ private slots:
         QVERIFY(QFile::exists(path));
     }
 
-    void largeSignatureIsCut() {
+    // A cut picture would not open at the payee's: bytes too large to carry and not a picture
+    // that can be made smaller are refused, and no file is written.
+    void largeSignatureIsNeverCut() {
         QTemporaryDir dir;
         Records r = build();
         const CheckCipher cipher;
         const QByteArray bmp(70000, 'B');
-        const QString path = WriteCheckFile(cipher, *r.check, dir.path(), bmp);
-        const auto back = std::make_unique<TCheckFileRecord>(DecryptCheckRecord(
-            cipher, path, ReadCheckFile(path), QStringLiteral("payee@example.com")));
-        QCOMPARE(back->SignatureGraphicSize, 65536);
-        QCOMPARE(back->signatureBytes(), bmp.left(65536));
+        try {
+            WriteCheckFile(cipher, *r.check, dir.path(), bmp);
+            QFAIL("a cut signature picture was written");
+        } catch (const Error& e) {
+            QVERIFY2(e.message().contains(QLatin1String("65,536 bytes")), qPrintable(e.message()));
+        }
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     }
 
     // A payer name a file system refuses no longer breaks the send; the key never used it.

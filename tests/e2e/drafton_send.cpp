@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -74,9 +73,8 @@ int main(int argc, char** argv) {
             rc = 1;
         } else {
             type(w.findChild<QLineEdit*>(QStringLiteral("edtPayee")), args.at(1));
-            auto* amount = w.findChild<QDoubleSpinBox*>(QStringLiteral("edtAmount"));
-            amount->setFocus();
-            amount->selectAll();
+            auto* amount = w.findChild<QLineEdit*>(QStringLiteral("edtAmount"));
+            amount->setFocus(); // entering the money field selects all of it
             QTest::keyClicks(amount, args.at(2));
             type(w.findChild<QLineEdit*>(QStringLiteral("edtEmailAddress")), args.at(3));
             type(w.findChild<QLineEdit*>(QStringLiteral("edtMemo")), args.at(4));

@@ -305,9 +305,10 @@ private:
             for (const auto& [column, value] : values)
                 data.setAccountValue(QLatin1String(column), QLatin1String(value));
             data.accountPost();
-            // The register's last check, so the editor offers this run's number.
+            // The register's last check (and so its fee's number), so the editor offers this
+            // run's number.
             auto last = std::make_unique<TCheckFileRecord>(TCheckFileRecord::zeroed());
-            last->CheckNumber = m_number - 1;
+            last->CheckNumber = m_number - 2;
             data.AppendCheckRow(*last, {}, {});
         }
 

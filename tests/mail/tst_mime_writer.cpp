@@ -5,6 +5,7 @@
 #include "mail/MimeCodecs.h"
 #include "mail/MimeReader.h"
 
+#include <QRegularExpression>
 #include <QTimeZone>
 #include <QtTest>
 
@@ -280,6 +281,48 @@ private slots:
         for (char c : wire)
             QVERIFY(static_cast<unsigned char>(c) < 128);
         QCOMPARE(decodeMessage(wire).subject, m.subject);
+    }
+
+    // A file name outside ASCII goes out as RFC 2231 filename*= (sections of short lines), with
+    // name= as unquoted encoded words of at most 75 characters for older readers; both read
+    // back whole, and a message has its own Message-ID when one is set.
+    void nonAsciiAttachmentName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("short") << QStringLiteral("$$$ Drafton Check from J\u00fcrgen.$$$");
+        QTest::newRow("long") << QStringLiteral(
+            "$$$ Drafton Check from J\u00fcrgen \u00d6d\u00f6n-M\u00fcller "
+            "Stra\u00dfenbahnf\u00fchrer \u20ac 20261212.103000000.$$$");
+    }
+    void nonAsciiAttachmentName() {
+        QFETCH(QString, name);
+        MailMessage m;
+        m.from = MailAddress(QStringLiteral("a@example.org"));
+        m.to = {MailAddress(QStringLiteral("b@example.org"))};
+        m.messageId = MailMessage::newMessageId(m.from.address);
+        m.parts = {MailPart::text({}),
+                   MailPart::attachment(name, "abc", QStringLiteral("application/$$$"))};
+        const QByteArray wire = m.toWire();
+        QVERIFY2(!wire.contains("=?UTF-8?B?") || !wire.contains("\"=?UTF-8"), wire.constData());
+        QVERIFY2(wire.contains("        name==?UTF-8?B?"), wire.constData());
+        QVERIFY2(wire.contains("filename*=utf-8''") || wire.contains("filename*0*=utf-8''"),
+                 wire.constData());
+        for (const QByteArray& line : wire.split('\n')) {
+            QVERIFY2(line.size() <= 78, line.constData());
+            for (const QByteArray& word : line.split(' '))
+                if (word.contains("=?"))
+                    QVERIFY2(word.trimmed().size() <= 75, word.constData());
+        }
+        QVERIFY(wire.contains("\r\nMessage-ID: " + m.messageId.toLatin1() + "\r\n"));
+        QVERIFY(QRegularExpression(QStringLiteral("^<[0-9a-f]{32}\\.[0-9a-z]+@example\\.org>$"))
+                    .match(m.messageId)
+                    .hasMatch());
+        QVERIFY(m.messageId != MailMessage::newMessageId(m.from.address));
+        const MailMessage back = decodeMessage(wire);
+        QCOMPARE(back.attachments().value(0).fileName, name);
+        // The plain name= alone, as an older reader sees it, is the same name.
+        QByteArray oldReader = wire;
+        oldReader.replace("filename*", "x-ignored*");
+        QCOMPARE(decodeMessage(oldReader).attachments().value(0).fileName, name);
     }
 
     void nonAsciiBodyIsLabelled() {

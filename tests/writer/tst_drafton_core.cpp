@@ -6,10 +6,16 @@
 #include "TDataModule1.h"
 #include "TestSupport.h"
 #include "core/ServiceConfig.h"
+#include "core/Text.h"
+#include "core/Version.h"
 #include "record/CheckFile.h"
 #include "record/CheckRecordBuild.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -139,13 +145,135 @@ private slots:
         QCOMPARE(problem->text, texts[field]);
     }
 
+    // After the three tests above, the rules of a send: one plain mailbox (typed with blanks or
+    // control codes around it is fine), a number that leaves room for the fee's, and letters the
+    // e-check file's code page can carry.
+    void sendRules_data() {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("payee");
+        QTest::addColumn<QString>("memo");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("accountName");
+        QTest::addColumn<int>("field"); // -1: passes
+        QTest::addColumn<QString>("says");
+        const int email = int(CheckProblem::Field::Email);
+        const int payee = int(CheckProblem::Field::Payee);
+        const int amount = int(CheckProblem::Field::Amount);
+        const int memo = int(CheckProblem::Field::Memo);
+        const int account = int(CheckProblem::Field::Account);
+        const int number = int(CheckProblem::Field::Number);
+        const QString ok = QStringLiteral("payee@example.org");
+        auto row = [&](const char* tag, const QString& e, int field, const QString& says) {
+            QTest::newRow(tag) << 5.0 << e << "Bob"
+                               << "" << 101 << "Ada" << field << says;
+        };
+        row("plain", ok, -1, {});
+        row("blanks and controls around", QStringLiteral(" \t payee@example.org \r\n"), -1, {});
+        row("plus, dots, digits", QStringLiteral("a.b+c-9@mail.example.co.uk"), -1, {});
+        row("address literal", QStringLiteral("p@[127.0.0.1]"), -1, {});
+        row("IPv6 literal", QStringLiteral("p@[IPv6:::1]"), -1, {});
+        row("display name", QStringLiteral("Charles <payee@example.org>"), email,
+            QStringLiteral("The email address \"Charles <payee@example.org>\" cannot be used: it "
+                           "holds a name or angle brackets; enter the address alone, as in "
+                           "name@example.org.\r\nPlease enter one plain address such as "
+                           "name@example.org"));
+        row("angle brackets alone", QStringLiteral("<payee@example.org>"), email, "angle brackets");
+        row("blank inside", QStringLiteral("pay ee@example.org"), email, "a blank");
+        row("two addresses", QStringLiteral("a@example.org,b@example.org"), email, "one address");
+        row("two @", QStringLiteral("a@b@example.org"), email, "more than one @");
+        row("nothing before @", QStringLiteral("@example.org"), email, "before the @");
+        row("domain without dot", QStringLiteral("payee@localhost"), email, "at least one dot");
+        row("empty domain label", QStringLiteral("payee@example..org"), email, "empty part");
+        row("hyphen at label end", QStringLiteral("payee@example-.org"), email, "hyphen");
+        row("dot at local end", QStringLiteral("payee.@example.org"), email, "dot");
+        row("quote in local part", QStringLiteral("pa\"yee@example.org"), email,
+            "the character \"\"\"");
+        row("non-ASCII", QStringLiteral("pay\u00e9e@example.org"), email, "cannot carry");
+        row("bad literal", QStringLiteral("p@[300.1.1.1]"), email, "not an IP address");
+        row("longer than the record keeps", QString(40, u'a') + "@example.org", email,
+            "50 characters");
+        QTest::newRow("payee test still first")
+            << 5.0 << "Charles <p@example.org>"
+            << "XXX"
+            << "" << 101 << "Ada" << payee << "Payee Name is invalid";
+        QTest::newRow("amount test still first") << 0.0 << "Charles <p@example.org>"
+                                                 << "Bob"
+                                                 << "" << 101 << "Ada" << amount << "ZERO";
+        QTest::newRow("payee letters outside Windows-1252")
+            << 5.0 << ok << QStringLiteral("\u0141ukasz \u017b\u00f3\u0142\u0107") << "" << 101
+            << "Ada" << payee
+            << QStringLiteral("The Payee Name holds letters an e-check cannot carry: "
+                              "\u0141\u017b\u0142\u0107\r\nPlease write them another way "
+                              "before sending.");
+        QTest::newRow("Windows-1252 letters pass")
+            << 5.0 << ok << QStringLiteral("J\u00fcrgen \u0160af\u00e9 \u20ac") << "" << 101
+            << "Ada" << -1 << "";
+        QTest::newRow("memo letters") << 5.0 << ok << "Bob" << QStringLiteral("\u4e2d") << 101
+                                      << "Ada" << memo << "The Memo holds";
+        QTest::newRow("payer name letters")
+            << 5.0 << ok << "Bob"
+            << "" << 101 << QStringLiteral("\u0141ukasz") << account << "payer's name";
+        QTest::newRow("largest number") << 5.0 << ok << "Bob"
+                                        << "" << 2147483646 << "Ada" << -1 << "";
+        QTest::newRow("number whose fee would overflow")
+            << 5.0 << ok << "Bob"
+            << "" << 2147483647 << "Ada" << number << "2147483646";
+    }
+    void sendRules() {
+        QFETCH(double, amount);
+        QFETCH(QString, email);
+        QFETCH(QString, payee);
+        QFETCH(QString, memo);
+        QFETCH(int, number);
+        QFETCH(QString, accountName);
+        QFETCH(int, field);
+        QFETCH(QString, says);
+        auto check = newRecord();
+        auto fee = newRecord();
+        AccountValues account;
+        account.AccountName1 = accountName;
+        ApplyAccountToRecord(*check, account);
+        const CheckEditorValues typed{number, amount, memo, QDate(2026, 12, 1), email, payee};
+        BuildCheckRecord(*check, *fee, typed);
+        const auto problem = ValidateCheck(*check, typed, account);
+        if (field < 0) {
+            QVERIFY2(!problem, problem ? qPrintable(problem->text) : "");
+            QCOMPARE(check->EmailAddress1.text(), Text::trimmedControls(email));
+            return;
+        }
+        QVERIFY(problem);
+        QVERIFY2(problem->text.contains(says), qPrintable(problem->text));
+        QCOMPARE(int(problem->field), field);
+    }
+
+    // What the record, key text and fee carry of an address typed with blanks around it.
+    void trimmedAddressEverywhere() {
+        TestSupport::ScopedLocale us(QStringLiteral("en_US"));
+        auto check = newRecord();
+        auto fee = newRecord();
+        BuildCheckRecord(*check, *fee,
+                         {101, 5.0, {}, QDate(2026, 12, 1), " payee@example.org ", "Bob"});
+        QCOMPARE(check->EmailAddress1.text(), QStringLiteral("payee@example.org"));
+        QVERIFY(check->Key.text().endsWith(QLatin1String("-payee@example.org")));
+        QCOMPARE(ComposeCheckMail(*check, "a@example.org", "p").to,
+                 QStringLiteral("payee@example.org"));
+    }
+
     void nextCheckNumber_data() {
         QTest::addColumn<QList<int>>("numbers");
         QTest::addColumn<int>("next");
         QTest::newRow("empty") << QList<int>{} << 101;
         QTest::newRow("last is 0") << QList<int>{250, 0} << 101;
-        QTest::newRow("last is 250") << QList<int>{7, 250} << 251;
-        QTest::newRow("last row counts, not the largest") << QList<int>{900, 300} << 301;
+        // Register number n went out with its fee n + 1.
+        QTest::newRow("last is 250") << QList<int>{7, 250} << 252;
+        QTest::newRow("last row counts, not the largest") << QList<int>{900, 300} << 302;
+        QTest::newRow("last + 2 already used: above the largest")
+            << QList<int>{301, 900, 299} << 902;
+        QTest::newRow("last + 2 is an earlier fee") << QList<int>{301, 300} << 303;
+        QTest::newRow("last + 2 would be a fee of the next") << QList<int>{303, 300} << 305;
+        QTest::newRow("never past the largest number") << QList<int>{2147483646, 2147483645} << 101;
+        QTest::newRow("first gap from 101") << QList<int>{101, 103, 105, 2147483646} << 107;
     }
     void nextCheckNumber() {
         QFETCH(QList<int>, numbers);
@@ -317,6 +445,124 @@ private slots:
         }
     }
 
+    // Both mails of a send through a server that, like a provider's submission server for
+    // remote clients, adds nothing missing: read back from the mailboxes by Python's email
+    // package, each has its own Message-ID of the sender's domain, the one version as X-Mailer,
+    // and a payer name outside ASCII comes back whole as the attachment's file name.
+    void deliveredAsSent() {
+        if (qEnvironmentVariableIsEmpty("NORVANE_TEST_SMTP_REMOTE_PORT"))
+            QSKIP("the test mail servers are not running (./test starts them)");
+        const QString domain = qEnvironmentVariable("NORVANE_TEST_DOMAIN");
+        TDataModule1 data(m_dbPath);
+        data.AccountSourceDataChange();
+        data.setAccountValue(QStringLiteral("AccountName1"),
+                             QStringLiteral("J\u00fcrgen \u00d6d\u00f6n"));
+        data.accountPost();
+        CheckCipher cipher;
+        SmtpTransport transport;
+        CheckDispatch dispatch(data, cipher, transport);
+        auto check = newRecord();
+        auto fee = newRecord();
+        ApplyAccountToRecord(*check, data.accountValues());
+        BuildCheckRecord(*check, *fee,
+                         {101, 3.5, {}, QDate(2026, 12, 1), "headers@" + domain, "Bob"});
+        SmtpAccount account;
+        account.host = QStringLiteral("127.0.0.1");
+        account.port = qEnvironmentVariableIntValue("NORVANE_TEST_SMTP_REMOTE_PORT");
+        account.emailAddress = QStringLiteral("payer@") + domain;
+        const QString out = m_dir.filePath(QStringLiteral("out%1").arg(m_n));
+        QDir().mkpath(out);
+        const SendResult r = dispatch.Send(*check, *fee, out, {}, {}, account);
+        const QString checkName = QFileInfo(r.checkPath).fileName();
+        const QString feeName = QFileInfo(r.feePath).fileName();
+        QVERIFY(checkName.contains(QStringLiteral("J\u00fcrgen")));
+
+        // One line per delivered message: file name, Message-ID, X-Mailer, Date present.
+        const QString script = QStringLiteral(
+            "import email,email.policy,os,sys\n"
+            "for d in sys.argv[1:]:\n"
+            "  for f in os.listdir(d):\n"
+            "    m=email.message_from_binary_file(open(os.path.join(d,f),'rb'),"
+            "policy=email.policy.default)\n"
+            "    names=[p.get_filename() for p in m.iter_attachments()]\n"
+            "    for n in names:\n"
+            "      sys.stdout.buffer.write(('%s|%s|%s|%s\\n'%(n,m['Message-ID'],m['X-Mailer'],"
+            "m['Date'] is not None)).encode('utf-8'))\n");
+        QMap<QString, QStringList> seen;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QProcess python;
+                python.start(QStringLiteral("/usr/bin/python3"),
+                             {QStringLiteral("-c"), script,
+                              qEnvironmentVariable("NORVANE_TEST_HEADERS_MAILDIR") + "/new",
+                              qEnvironmentVariable("NORVANE_TEST_HEADERS_MAILDIR") + "/cur",
+                              // Other tests read this mailbox too, which moves mail to cur/.
+                              qEnvironmentVariable("NORVANE_TEST_FEES_MAILDIR") + "/new",
+                              qEnvironmentVariable("NORVANE_TEST_FEES_MAILDIR") + "/cur"});
+                python.waitForFinished(30000);
+                seen.clear();
+                for (const QString& line :
+                     QString::fromUtf8(python.readAllStandardOutput()).split(u'\n'))
+                    seen.insert(line.section(u'|', 0, 0), line.split(u'|').mid(1));
+                return seen.contains(checkName) && seen.contains(feeName);
+            }(),
+            20000);
+        const QStringList checkMail = seen.value(checkName);
+        const QStringList feeMail = seen.value(feeName);
+        const QRegularExpression id(
+            QStringLiteral("^<[^<>@\\s]+@%1>$").arg(QRegularExpression::escape(domain)));
+        QVERIFY2(id.match(checkMail.value(0)).hasMatch(), qPrintable(checkMail.value(0)));
+        QVERIFY2(id.match(feeMail.value(0)).hasMatch(), qPrintable(feeMail.value(0)));
+        QVERIFY(checkMail.value(0) != feeMail.value(0));
+        QCOMPARE(checkMail.value(1), QStringLiteral("Drafton 1.06A"));
+        QCOMPARE(checkMail.value(1), QStringLiteral("Drafton ") + Version::text());
+        QCOMPARE(checkMail.value(2), QStringLiteral("True"));
+    }
+
+    // A signature picture larger than the record's 65,536 bytes travels whole in fewer colours
+    // (or smaller), never cut.
+    void signaturePictureTravelsWhole_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("format");
+        QTest::newRow("300 x 100, 24 bits") << QSize(300, 100) << int(QImage::Format_RGB888);
+        QTest::newRow("600 x 300, 24 bits") << QSize(600, 300) << int(QImage::Format_RGB888);
+        QTest::newRow("3000 x 1000, 32 bits") << QSize(3000, 1000) << int(QImage::Format_RGB32);
+    }
+    void signaturePictureTravelsWhole() {
+        QFETCH(QSize, size);
+        QFETCH(int, format);
+        QImage image(size, QImage::Format(format));
+        image.fill(Qt::white);
+        for (int x = 0; x < size.width(); ++x)
+            for (int y = size.height() / 2 - 2; y <= size.height() / 2 + 2; ++y)
+                image.setPixelColor(x, y, Qt::black);
+        QByteArray bmp;
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(image.save(&buffer, "BMP"));
+        QVERIFY(bmp.size() > TCheckFileRecord::MaxSignatureSize);
+
+        TestSupport::ScopedLocale us(QStringLiteral("en_US"));
+        auto check = newRecord();
+        auto fee = newRecord();
+        AccountValues a;
+        a.AccountName1 = QStringLiteral("Ada Payer");
+        ApplyAccountToRecord(*check, a);
+        BuildCheckRecord(*check, *fee, {101, 5, {}, QDate(2026, 12, 1), "p@example.org", "Bob"});
+        CheckCipher cipher;
+        const QString out = m_dir.filePath(QStringLiteral("sig%1").arg(m_n));
+        QDir().mkpath(out);
+        const QString path = WriteCheckFile(cipher, *check, out, bmp);
+        const TCheckFileRecord back = DecryptCheckRecord(cipher, QFileInfo(path).fileName(),
+                                                         ReadCheckFile(path), "p@example.org");
+        QVERIFY(back.hasMarker());
+        const QImage carried = QImage::fromData(back.signatureBytes());
+        QVERIFY2(!carried.isNull(), "the carried picture does not open");
+        QCOMPARE(carried.width() * size.height(), carried.height() * size.width()); // same shape
+        QCOMPARE(carried.pixelColor(carried.width() / 2, carried.height() / 2), QColor(Qt::black));
+        QCOMPARE(carried.pixelColor(carried.width() / 2, 0), QColor(Qt::white));
+    }
+
     void dispatchOrder() {
         TDataModule1 data(m_dbPath);
         data.AccountSourceDataChange();
@@ -367,7 +613,8 @@ private slots:
             QCOMPARE(row.GUID, check->guidText());
             QCOMPARE(row.CheckDate, QDate(2026, 11, 30));
         }
-        QCOMPARE(data.NextCheckNumber(), 251);
+        // Neither the check's number nor its fee's is offered again.
+        QCOMPARE(data.NextCheckNumber(), 252);
     }
 
     // The mail step runs beside the caller, whose events keep flowing, and its failure comes back.
@@ -430,8 +677,8 @@ private slots:
             QCOMPARE(rows.at(i).Status, 0);
             QCOMPARE(rows.at(i).TimesSent, 0);
         }
-        // The numbering rule still sees the check's number last.
-        QCOMPARE(data.NextCheckNumber(), 102);
+        // The numbering rule still sees the check's number last, and skips its fee's.
+        QCOMPARE(data.NextCheckNumber(), 103);
     }
 
 private:

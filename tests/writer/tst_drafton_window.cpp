@@ -18,13 +18,13 @@
 #include "mail/MimeReader.h"
 #include "mail/Pop3Client.h"
 #include "record/CheckFile.h"
+#include "record/CheckRecordBuild.h"
 #include "settings/ProgramSettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -34,7 +34,9 @@
 #include <QSslCertificate>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QtTest>
 
 using DraftonUi::MicrText;
@@ -152,9 +154,9 @@ private slots:
         QCOMPARE(m_shown.at(1).text,
                  QStringLiteral("One or more settings need to be entered before you\r\ncan "
                                 "effectively use this software."));
-        // "New Check" on an empty register offers 102.
+        // "New Check" on an empty register: 101 is still unused, so it stays.
         click("btnNewCheck");
-        QCOMPARE(spin("edtCheckNumber")->value(), 102);
+        QCOMPARE(spin("edtCheckNumber")->value(), 101);
     }
 
     void promptsVanishOnEntry() {
@@ -177,6 +179,94 @@ private slots:
         QTest::mouseClick(payee, Qt::LeftButton);
         QTRY_VERIFY(payee->hasFocus());
         QCOMPARE(payee->text(), QString()); // "XXX" anywhere empties it
+        QVERIFY(w.isVisible());
+    }
+
+    // The amount is a money field: entering it selects the whole text, typed text is kept
+    // exactly or refused as typed, and neither the wheel nor the arrow keys change it.
+    void moneyField_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("click left of 0.00, type 25") << "25"
+                                                     << "25"
+                                                     << "Twenty Five and 000/100 Dollars";
+        QTest::newRow("second decimal point refused") << "25.5.5"
+                                                      << "25.55"
+                                                      << "Twenty Five and 055/100 Dollars";
+        QTest::newRow("third decimal refused") << "1.234"
+                                               << "1.23"
+                                               << "One and 023/100 Dollars";
+        QTest::newRow("tenth whole digit refused") << "1234567890"
+                                                   << "123456789"
+                                                   << "";
+        QTest::newRow("letters and group separators refused") << "1,2a3"
+                                                              << "123"
+                                                              << "One Hundred and Twenty Three and "
+                                                                 "000/100 Dollars";
+        QTest::newRow("largest") << "999999999.99"
+                                 << "999999999.99"
+                                 << "";
+        QTest::newRow("negative kept") << "-3"
+                                       << "-3"
+                                       << "";
+    }
+    void moneyField() {
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        QFETCH(QString, words);
+        seedAccount();
+        TfrmMain& w = start();
+        QLineEdit* amount = edit("edtAmount");
+        QCOMPARE(amount->text(), QStringLiteral("0.00"));
+        // A click at the very left of "0.00" selects it all; typing replaces it.
+        QTest::mouseClick(amount, Qt::LeftButton, {}, QPoint(2, amount->height() / 2));
+        QTRY_VERIFY(amount->hasFocus());
+        QCOMPARE(amount->selectedText(), QStringLiteral("0.00"));
+        QTest::keyClicks(amount, typed);
+        QCOMPARE(amount->text(), text);
+        if (!words.isEmpty())
+            QCOMPARE(w.findChild<QLabel*>(QStringLiteral("lblCurrency"))->text(), words);
+
+        // Three wheel notches and the arrow keys leave it as it is.
+        const QPointF at(amount->width() / 2.0, amount->height() / 2.0);
+        for (int notch = 0; notch < 3; ++notch) {
+            QWheelEvent wheel(at, amount->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(amount, &wheel);
+        }
+        for (auto key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp})
+            QTest::keyClick(amount, key);
+        QCOMPARE(amount->text(), text);
+
+        // Tab out and back: the whole text is selected again.
+        QTest::keyClick(amount, Qt::Key_Tab);
+        QTRY_VERIFY(!amount->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTRY_VERIFY(amount->hasFocus());
+        QCOMPARE(amount->selectedText(), text);
+
+        // What is typed is what the check carries.
+        edit("edtPayee")->setText(QStringLiteral("Bob"));
+        edit("edtEmailAddress")->setText(QStringLiteral("nowhere")); // stops before any send
+        m_shown.clear();
+        click("btnSend");
+        QCOMPARE(w.checkRecord().CheckAmount, AmountToMoney(text.toDouble()));
+    }
+
+    // After the "ZERO" box the focus is in the amount with all of it selected: digits typed
+    // replace it.
+    void amountAfterZeroBox() {
+        seedAccount();
+        TfrmMain& w = start();
+        fillCheck(QStringLiteral("Bob"), QStringLiteral("0"), QStringLiteral("bob@x.example"));
+        m_shown.clear();
+        click("btnSend");
+        QCOMPARE(m_shown.size(), 1);
+        QLineEdit* amount = edit("edtAmount");
+        QTRY_VERIFY(amount->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("25"));
+        QCOMPARE(amount->text(), QStringLiteral("25"));
         QVERIFY(w.isVisible());
     }
 
@@ -207,6 +297,23 @@ private slots:
         QTest::newRow("payee blanks") << "5"
                                       << "b@x"
                                       << "   " << name << "edtPayee";
+        // After the three: one plain mailbox, and letters the e-check file can carry.
+        QTest::newRow("display name")
+            << "5"
+            << "Charles <payee@example.org>"
+            << "Bob"
+            << QStringLiteral("The email address \"Charles <payee@example.org>\" cannot be used: "
+                              "it holds a name or angle brackets; enter the address alone, as in "
+                              "name@example.org.\r\nPlease enter one plain address such as "
+                              "name@example.org")
+            << "edtEmailAddress";
+        QTest::newRow("payee letters outside the code page")
+            << "5"
+            << "payee@example.org" << QStringLiteral("\u0141ukasz \u017b\u00f3\u0142\u0107")
+            << QStringLiteral("The Payee Name holds letters an e-check cannot carry: "
+                              "\u0141\u017b\u0142\u0107\r\nPlease write them another way "
+                              "before sending.")
+            << "edtPayee";
     }
     void validationBoxes() {
         QFETCH(QString, amount);
@@ -256,11 +363,14 @@ private slots:
         writeSettings(env(portVar.toLatin1().constData()).toInt(), security, authenticate);
         seedAccount(250);
         TfrmMain& w = start();
-        QCOMPARE(spin("edtCheckNumber")->value(), 251);
+        // Register number 250 went out with its fee 251.
+        QCOMPARE(spin("edtCheckNumber")->value(), 252);
         QVERIFY(!w.settingsIncomplete());
 
+        // Typed with blanks around it: the address is used trimmed for everything.
         const QString payeeAddress = payeeUser + QStringLiteral("@") + env("NORVANE_TEST_DOMAIN");
-        fillCheck(QStringLiteral("Bob Payee"), QStringLiteral("1234.50"), payeeAddress);
+        fillCheck(QStringLiteral("Bob Payee"), QStringLiteral("1234.50"),
+                  QStringLiteral(" %1 ").arg(payeeAddress));
         QTest::keyClicks(edit("edtMemo"), QStringLiteral("Rent"));
         w.findChild<QDateEdit*>(QStringLiteral("edtCheckDate"))->setDate(QDate(2026, 11, 30));
         m_shown.clear();
@@ -271,7 +381,7 @@ private slots:
         QCOMPARE(m_shown.at(0).text, QStringLiteral("TfrmSendStatus"));
         QCOMPARE(
             m_statusRows,
-            QStringList({"Drafton Status", "251", "$1,234.50", "Bob Payee", payeeAddress, "252",
+            QStringList({"Drafton Status", "252", "$1,234.50", "Bob Payee", payeeAddress, "253",
                          "$0.25", ServiceConfig::servicePayee(), ServiceConfig::feeMailbox()}));
 
         // Two e-check files in out/.
@@ -283,7 +393,7 @@ private slots:
         QVERIFY(files.contains(feeName));
         QVERIFY(checkName.startsWith(QLatin1String("$$$ Drafton Check from Ada Payer ")));
 
-        // Two register rows, both sent, both for check 251, dated as typed; the earlier row
+        // Two register rows, both sent, both for check 252, dated as typed; the earlier row
         // keeps its own date.
         const auto rows = m_program->dataModule().checkRows();
         QCOMPARE(rows.size(), 3);
@@ -292,7 +402,7 @@ private slots:
         for (const auto& row : rows.mid(1)) {
             QCOMPARE(row.Status, 1);
             QCOMPARE(row.TimesSent, 1);
-            QCOMPARE(row.CheckNumber, 251);
+            QCOMPARE(row.CheckNumber, 252);
             QCOMPARE(row.Amount, qint64(12345000));
             QCOMPARE(row.PayeeName, QStringLiteral("Bob Payee"));
             QCOMPARE(row.PayeeEmail, payeeAddress);
@@ -301,12 +411,12 @@ private slots:
         }
 
         // The editor offers n + 2 with the prompts back.
-        QCOMPARE(spin("edtCheckNumber")->value(), 253);
+        QCOMPARE(spin("edtCheckNumber")->value(), 254);
         QCOMPARE(edit("edtPayee")->text(),
                  QStringLiteral("XXX - Click here to enter Payee's Name"));
         QCOMPARE(edit("edtEmailAddress")->text(),
                  QStringLiteral("Enter Recipient's email address here"));
-        QCOMPARE(w.findChild<QDoubleSpinBox*>(QStringLiteral("edtAmount"))->value(), 0.0);
+        QCOMPARE(edit("edtAmount")->text(), QStringLiteral("0.00"));
         QCOMPARE(w.findChild<QLabel*>(QStringLiteral("lblCurrency"))->text(),
                  QStringLiteral("Zero and 000/100 Dollars"));
 
@@ -352,7 +462,7 @@ private slots:
         const TCheckFileRecord check =
             DecryptCheckRecord(cipher, checkName, checkMail->attachment.content, payeeAddress);
         QVERIFY(check.hasMarker());
-        QCOMPARE(check.CheckNumber, 251);
+        QCOMPARE(check.CheckNumber, 252);
         QCOMPARE(check.CheckAmount, std::int64_t(12345000));
         QCOMPARE(check.Name.text(), QStringLiteral("Bob Payee"));
         QCOMPARE(check.CheckMemo1.text(), QStringLiteral("Rent"));
@@ -365,9 +475,15 @@ private slots:
         const TCheckFileRecord fee = DecryptCheckRecord(
             cipher, feeName, feeMail->attachment.content, ServiceConfig::feeMailbox());
         QVERIFY(fee.hasMarker());
-        QCOMPARE(fee.CheckNumber, 252);
-        QCOMPARE(fee.FeeForCheckNumber, 251);
+        QCOMPARE(fee.CheckNumber, 253);
+        QCOMPARE(fee.FeeForCheckNumber, 252);
         QCOMPARE(fee.CheckAmount, std::int64_t(2500));
+
+        // A restart offers the same number as the window after the send: neither the check's
+        // nor its fee's.
+        m_program.reset();
+        start();
+        QCOMPARE(spin("edtCheckNumber")->value(), 254);
     }
 
     void failedSend_data() {
@@ -409,15 +525,77 @@ private slots:
         QCOMPARE(spin("edtCheckNumber")->value(), 101);
     }
 
-    // The server takes the fee mail but the check mail cannot go: the box says so, and the rows
-    // say not sent although the fee went out.
+    // A silent server does not hold the window: it stays responsive while the send waits, a
+    // small window says what is happening, and Cancel (or EXIT) ends the connection; nothing
+    // went, so both rows say not sent.
+    void cancelSend_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel") << "btnCancelSend";
+        QTest::newRow("EXIT") << "btnExit";
+    }
+    void cancelSend() {
+        QFETCH(QString, how);
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        writeSettings(silent.serverPort(), QStringLiteral("none"), false);
+        seedAccount();
+        TfrmMain& w = start();
+        w.setMailTimeout(500000); // far longer than any test: only the cancel ends the send
+        fillCheck(QStringLiteral("Bob"), QStringLiteral("5"), QStringLiteral("bob@x.example"));
+        m_shown.clear();
+        bool sawProgress = false;
+        bool exitEnabled = false;
+        bool sendHeld = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget* progress = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->objectName() == QLatin1String("frmSending") && top->isVisible())
+                    progress = top;
+            if (!progress || !silent.hasPendingConnections())
+                return;
+            poll.stop();
+            sawProgress = progress->findChild<QLabel*>(QStringLiteral("lblSending"))
+                              ->text()
+                              .contains(QLatin1String("bob@x.example"));
+            auto* exitButton = w.findChild<QPushButton*>(QStringLiteral("btnExit"));
+            exitEnabled = exitButton->isEnabled();
+            sendHeld = !w.findChild<QPushButton*>(QStringLiteral("btnSend"))->isEnabled();
+            QWidget* target = how == QLatin1String("btnExit")
+                                  ? static_cast<QWidget*>(exitButton)
+                                  : progress->findChild<QPushButton*>(how);
+            QTest::mouseClick(target, Qt::LeftButton);
+        });
+        poll.start(20);
+        click("btnSend");
+        QVERIFY(sawProgress);
+        QVERIFY(exitEnabled);
+        QVERIFY(sendHeld);
+        QCOMPARE(m_shown.size(), 1);
+        QVERIFY2(m_shown.at(0).text.startsWith(QLatin1String(
+                     "Neither the fee mail nor the check mail to bob@x.example was sent.")) &&
+                     m_shown.at(0).text.contains(QLatin1String("Cancelled")),
+                 qPrintable(m_shown.at(0).text));
+        for (const auto& row : m_program->dataModule().checkRows())
+            QCOMPARE(row.Status, 0);
+        if (how == QLatin1String("btnExit")) {
+            QTRY_VERIFY(!w.isVisible());
+        } else {
+            QVERIFY(w.isVisible());
+            QVERIFY(w.findChild<QPushButton*>(QStringLiteral("btnSend"))->isEnabled());
+            QCOMPARE(edit("edtPayee")->text(), QStringLiteral("Bob"));
+        }
+    }
+
+    // The server takes the fee mail but the check mail cannot go (no such mailbox): the box says
+    // so, and the rows say not sent although the fee went out.
     void checkMailRefusedAfterFee() {
         if (env("NORVANE_TEST_HOST").isEmpty())
             QSKIP("the test mail servers are not running (./test starts them)");
         writeSettings(env("NORVANE_TEST_SMTP_NOTLS_PORT").toInt(), QStringLiteral("none"), false);
         seedAccount();
         TfrmMain& w = start();
-        const QString bad = QStringLiteral("bob<evil>@") + env("NORVANE_TEST_DOMAIN");
+        const QString bad = QStringLiteral("nobody@") + env("NORVANE_TEST_DOMAIN");
         fillCheck(QStringLiteral("Bob"), QStringLiteral("5"), bad);
         m_shown.clear();
         click("btnSend");
@@ -580,6 +758,29 @@ private slots:
         const QByteArray stored =
             m_program->dataModule().accountValue(QStringLiteral("SignatureGraphic")).toByteArray();
         QVERIFY(stored.startsWith("BM"));
+
+        // A 300 x 100 picture of 24 bits (90,054 bytes) is kept in fewer colours, whole: what
+        // the payer sees is what the e-check file carries.
+        QImage large(300, 100, QImage::Format_RGB888);
+        large.fill(Qt::white);
+        for (int x = 20; x < 280; ++x)
+            large.setPixelColor(x, 50, Qt::black);
+        const QString largePath = m_home->filePath(QStringLiteral("large.bmp"));
+        QVERIFY(large.save(largePath, "BMP"));
+        QCOMPARE(QFileInfo(largePath).size(), 90054);
+        m_answerOpenFile = largePath;
+        QTest::mouseClick(editor.findChild<QLabel*>(QStringLiteral("imgSignatureGraphic")),
+                          Qt::LeftButton);
+        editor.findChild<QPushButton*>(QStringLiteral("btnSave"))->click();
+        const QByteArray fitted =
+            m_program->dataModule().accountValue(QStringLiteral("SignatureGraphic")).toByteArray();
+        QVERIFY2(fitted.size() <= TCheckFileRecord::MaxSignatureSize,
+                 qPrintable(QString::number(fitted.size())));
+        const QImage shown = QImage::fromData(fitted);
+        QCOMPARE(shown.size(), QSize(300, 100));
+        QCOMPARE(shown.pixelColor(150, 50), QColor(Qt::black));
+        QCOMPARE(shown.pixelColor(150, 20), QColor(Qt::white));
+
         editor.findChild<QPushButton*>(QStringLiteral("btnClearGraphic"))->click();
         editor.findChild<QPushButton*>(QStringLiteral("btnSave"))->click();
         QVERIFY(m_program->dataModule()
@@ -769,15 +970,24 @@ private:
         QLineEdit* p = edit("edtPayee");
         QTest::mouseClick(p, Qt::LeftButton);
         p->clear();
-        QTest::keyClicks(p, payee);
-        auto* a = m_program->frmMain().findChild<QDoubleSpinBox*>(QStringLiteral("edtAmount"));
-        a->setFocus();
-        a->selectAll();
+        typeInto(p, payee);
+        QLineEdit* a = edit("edtAmount");
+        QTest::mouseClick(a, Qt::LeftButton, {}, QPoint(2, a->height() / 2));
         QTest::keyClicks(a, amount);
         QLineEdit* e = edit("edtEmailAddress");
         QTest::mouseClick(e, Qt::LeftButton);
         e->clear();
         QTest::keyClicks(e, email);
+    }
+
+    // Key clicks where the test keyboard has the letters, else the text as one input.
+    static void typeInto(QLineEdit* field, const QString& text) {
+        for (QChar c : text)
+            if (c.unicode() > 0xff) {
+                field->insert(text);
+                return;
+            }
+        QTest::keyClicks(field, text);
     }
 
     QLineEdit* edit(const char* name) {

@@ -50,7 +50,48 @@ private slots:
             QCOMPARE(row.CheckDate, QDate(2026, 12, 3));
             QCOMPARE(row.Memo1, QStringLiteral("Books"));
         }
-        QCOMPARE(data.NextCheckNumber(), 102);
+        // The next send skips the fee's number; an address typed with blanks around it is
+        // used trimmed.
+        const auto second =
+            run({"send", "--payee", "Carl", "--email", " " + payee + " \t", "--amount", "1.00"});
+        QVERIFY2(second.code == 0, qPrintable(second.err));
+        const QStringList more = second.out.trimmed().split(u'\n');
+        QVERIFY2(more.value(0).startsWith(QLatin1String("check 103 ")), qPrintable(second.out));
+        QVERIFY(more.value(1).startsWith(QLatin1String("fee 104 ")));
+        TDataModule1 after(DataFolder::databasePath());
+        QCOMPARE(after.checkRows().last().PayeeEmail, payee);
+        QCOMPARE(after.NextCheckNumber(), 105);
+    }
+
+    // An address that is not one plain mailbox stops the send before anything is written or
+    // any connection is made.
+    void refusesABadAddress_data() {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("display name") << "Charles <payee@example.org>"
+                                      << "a name or angle brackets";
+        QTest::newRow("no dot in domain") << "payee@example"
+                                          << "at least one dot";
+        QTest::newRow("two addresses") << "a@example.org, b@example.org"
+                                       << "one address only";
+    }
+    void refusesABadAddress() {
+        QFETCH(QString, email);
+        QFETCH(QString, says);
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        writeSettings(server.serverPort());
+        const auto [code, out, err] =
+            run({"send", "--payee", "Bob", "--email", email, "--amount", "3"});
+        QCOMPARE(code, 2);
+        QVERIFY2(
+            err.contains(QStringLiteral("The email address \"%1\" cannot be used: ").arg(email)) &&
+                err.contains(says),
+            qPrintable(err));
+        QVERIFY(!server.waitForNewConnection(0));
+        QVERIFY(QDir(DataFolder::outFolder()).entryList(QDir::Files).isEmpty());
+        TDataModule1 data(DataFolder::databasePath());
+        QVERIFY(data.checkRows().isEmpty());
     }
 
     void refusesAnInvalidCheck() {
@@ -70,7 +111,7 @@ private slots:
         closed.close();
         writeSettings(port);
         const auto [code, out, err] =
-            run({"send", "--payee", "Bob", "--email", "bob@x", "--amount", "3"});
+            run({"send", "--payee", "Bob", "--email", "bob@x.example", "--amount", "3"});
         QCOMPARE(code, 2);
         QVERIFY2(err.contains(QLatin1String("Neither the fee mail nor the check mail")),
                  qPrintable(err));

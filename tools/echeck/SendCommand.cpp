@@ -54,10 +54,11 @@ int cmdSend(const QStringList& args) {
     auto fee = std::make_unique<TCheckFileRecord>(TCheckFileRecord::zeroed());
     ApplyAccountToRecord(*check, data.accountValues());
     const QString memo = o.value(QStringLiteral("memo"));
-    BuildCheckRecord(*check, *fee,
-                     {data.NextCheckNumber(), amount, memo, date, o.value(QStringLiteral("email")),
-                      o.value(QStringLiteral("payee"))});
-    if (const auto problem = ValidateCheck(*check))
+    const CheckEditorValues typed{
+        data.NextCheckNumber(),          amount, memo, date, o.value(QStringLiteral("email")),
+        o.value(QStringLiteral("payee"))};
+    BuildCheckRecord(*check, *fee, typed);
+    if (const auto problem = ValidateCheck(*check, typed, data.accountValues()))
         throw Error(QString(problem->text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
 
     CheckCipher cipher;

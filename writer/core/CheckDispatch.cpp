@@ -1,7 +1,9 @@
 #include "CheckDispatch.h"
 
+#include "core/AnsiCodec.h"
 #include "core/ServiceConfig.h"
 #include "core/Text.h"
+#include "mail/MailAddress.h"
 #include "record/CheckFile.h"
 #include "record/CheckRecordBuild.h"
 
@@ -37,6 +39,76 @@ std::optional<CheckProblem> ValidateCheck(const TCheckFileRecord& check) {
         return CheckProblem{CheckProblem::Field::Payee,
                             QStringLiteral("The Payee Name is invalid\r\nPlease enter a valid "
                                            "name for your Payee")};
+    return std::nullopt;
+}
+
+namespace {
+// The letters of a text the e-check file's code page has no byte for, each once.
+QString lostLetters(const QString& text) {
+    QString lost;
+    for (QChar c : Ansi::unencodable(text))
+        if (!lost.contains(c))
+            lost.append(c);
+    return lost;
+}
+} // namespace
+
+std::optional<CheckProblem> ValidateCheck(const TCheckFileRecord& check,
+                                          const CheckEditorValues& editor,
+                                          const AccountValues& account) {
+    if (auto problem = ValidateCheck(check))
+        return problem;
+    const QString email = Text::trimmedControls(editor.email);
+    QString why = MailAddress::plainMailboxProblem(email);
+    if (why.isEmpty() && email.size() > qsizetype(decltype(check.EmailAddress1)::capacity))
+        why = QStringLiteral("it is longer than the %1 characters a check can carry")
+                  .arg(decltype(check.EmailAddress1)::capacity);
+    if (!why.isEmpty())
+        return CheckProblem{CheckProblem::Field::Email,
+                            QStringLiteral("The email address \"%1\" cannot be used: %2.\r\n"
+                                           "Please enter one plain address such as "
+                                           "name@example.org")
+                                .arg(email, why)};
+    if (check.CheckNumber < 0 || check.CheckNumber > kLargestCheckNumber)
+        return CheckProblem{
+            CheckProblem::Field::Number,
+            QStringLiteral("The check number must be between 0 and %1.").arg(kLargestCheckNumber)};
+
+    struct Carried {
+        CheckProblem::Field field;
+        const char* label;
+        const QString& text;
+    };
+    const Carried carried[] = {
+        {CheckProblem::Field::Payee, "Payee Name", editor.payee},
+        {CheckProblem::Field::Memo, "Memo", editor.memo},
+        {CheckProblem::Field::Account, "payer's name", account.AccountName1},
+        {CheckProblem::Field::Account, "payer's second name line", account.AccountName2},
+        {CheckProblem::Field::Account, "payer's address", account.AccountAddress1},
+        {CheckProblem::Field::Account, "payer's second address line", account.AccountAddress2},
+        {CheckProblem::Field::Account, "payer's city", account.AccountCity},
+        {CheckProblem::Field::Account, "payer's state", account.AccountState},
+        {CheckProblem::Field::Account, "payer's ZIP code", account.AccountZip},
+        {CheckProblem::Field::Account, "payer's telephone", account.AccountTelephone},
+        {CheckProblem::Field::Account, "bank name", account.BankName},
+        {CheckProblem::Field::Account, "bank branch", account.BankBranch},
+        {CheckProblem::Field::Account, "bank address", account.BankAddress},
+        {CheckProblem::Field::Account, "bank city, state and ZIP", account.BankCityStateZip},
+        {CheckProblem::Field::Account, "bank telephone", account.BankTelephone},
+        {CheckProblem::Field::Account, "routing number", account.RouteCode},
+        {CheckProblem::Field::Account, "account number", account.AccountNumber},
+        {CheckProblem::Field::Account, "bank number", account.BankNum1},
+        {CheckProblem::Field::Account, "second bank number", account.BankNum2},
+    };
+    for (const Carried& c : carried) {
+        const QString lost = lostLetters(c.text);
+        if (!lost.isEmpty())
+            return CheckProblem{c.field,
+                                QStringLiteral("The %1 holds letters an e-check cannot carry: "
+                                               "%2\r\nPlease write them another way before "
+                                               "sending.")
+                                    .arg(QLatin1String(c.label), lost)};
+    }
     return std::nullopt;
 }
 
@@ -104,6 +176,10 @@ void CheckDispatch::MailChecks(const TCheckFileRecord& check, const TCheckFileRe
 }
 
 void RunOffThread(const std::function<void()>& work) {
+    RunOffThread(work, QEventLoop::ExcludeUserInputEvents);
+}
+
+void RunOffThread(const std::function<void()>& work, QEventLoop::ProcessEventsFlags flags) {
     std::exception_ptr failure;
     std::unique_ptr<QThread> thread(QThread::create([&] {
         try {
@@ -116,7 +192,7 @@ void RunOffThread(const std::function<void()>& work) {
     QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit,
                      Qt::QueuedConnection);
     thread->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec(flags);
     // The loop may also end because the application is quitting; the work is waited for anyway.
     thread->wait();
     if (failure)

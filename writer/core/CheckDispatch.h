@@ -8,6 +8,7 @@
 #include "record/CheckFileRecord.h"
 #include "settings/SettingsRecord.h"
 
+#include <QEventLoop>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -34,15 +35,24 @@ public:
     virtual void connectTo(const SmtpAccount& account) = 0;
     virtual void send(const OutgoingMail& mail) = 0;
     virtual void disconnect() noexcept = 0;
+    // Ends the connection from another thread: the step waiting on it fails at once.
+    virtual void cancel() noexcept {}
 };
 
 // The check as the editor holds it is only sent when these hold; the first that fails is the
 // only one reported.
 struct CheckProblem {
-    enum class Field { Amount, Email, Payee } field;
+    enum class Field { Amount, Email, Payee, Number, Memo, Account } field;
     QString text;
 };
+// The three first tests, on the built record: amount, "@", payee.
 std::optional<CheckProblem> ValidateCheck(const TCheckFileRecord& check);
+// All tests of a send: the three above, then the recipient must be one plain mailbox (as typed,
+// trimmed, within the record's 50 characters), the number must leave room for its fee's, and
+// every text the e-check file carries must fit its single-byte code page whole.
+std::optional<CheckProblem> ValidateCheck(const TCheckFileRecord& check,
+                                          const CheckEditorValues& editor,
+                                          const AccountValues& account);
 
 // What a completed send leaves behind.
 struct SendResult {
@@ -82,8 +92,10 @@ private:
 };
 
 // Runs work on a thread of its own and waits for it in a local event loop, so that windows keep
-// painting meanwhile; a failure of the work is thrown here.
+// painting meanwhile (and, with input allowed, take clicks); a failure of the work is thrown
+// here.
 void RunOffThread(const std::function<void()>& work);
+void RunOffThread(const std::function<void()>& work, QEventLoop::ProcessEventsFlags flags);
 
 // The connection settings the send really uses: the host trimmed and cut to 50 characters (the
 // service's host when shorter than 2), the user name "Drafton" when empty.

@@ -1,6 +1,6 @@
 #include "SmtpTransport.h"
 
-#include "core/ServiceConfig.h"
+#include "core/Version.h"
 
 namespace {
 QList<QSslCertificate>& extraRoots() {
@@ -21,11 +21,12 @@ void SmtpTransport::connectTo(const SmtpAccount& account) {
     m_client.setAuthType(account.authenticate ? atLogin : atNone);
     m_client.setUserName(account.userId);
     m_client.setPassword(account.password);
-    m_client.setMailAgent(QStringLiteral("Drafton ") + ServiceConfig::version());
+    m_client.setMailAgent(QStringLiteral("Drafton ") + Version::text());
     m_client.setReadTimeout(account.timeoutMs);
     if (!extraRoots().isEmpty())
         m_client.setCaCertificates(extraRoots());
     m_sender = account.emailAddress;
+    m_client.setCancelFlag(&m_cancel);
     m_client.Connect(account.timeoutMs);
 }
 
@@ -35,6 +36,7 @@ MailMessage ToMailMessage(const OutgoingMail& mail) {
     m.replyTo = {MailAddress(mail.replyTo)};
     m.to = {MailAddress(mail.to)};
     m.subject = mail.subject;
+    m.messageId = MailMessage::newMessageId(mail.fromAddress);
     m.contentType = QStringLiteral("multipart/mixed");
     m.body = mail.bodyLines;
     m.parts.append(MailPart::text({}));

@@ -3,6 +3,10 @@
 #include "core/Error.h"
 #include "core/Text.h"
 #include "record/AccountFields.h"
+#include "record/CheckRecordBuild.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 
@@ -129,13 +133,60 @@ void TDataModule1::AccountSourceDataChange() {
 
 // ---- Check register
 
+namespace {
+QSqlQuery checkQuery(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {}) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw Error(
+            QStringLiteral("The check register cannot be read: %1").arg(q.lastError().text()));
+    return q;
+}
+} // namespace
+
 int TDataModule1::NextCheckNumber() const {
     // A cursor of its own: reading leaves the register cursor where it is.
     TableCursor t(*m_database, QStringLiteral("Check"));
     t.Open();
     t.Last();
-    const int next = t.FieldValue(QStringLiteral("CheckNumber")).toInt() + 1;
-    return next == 1 ? 101 : next;
+    const qint64 last = t.FieldValue(QStringLiteral("CheckNumber")).toLongLong();
+    const QSqlDatabase db = m_database->connection();
+    // Every register number n stands for a check and, after a send, its fee check n + 1; a
+    // number k is free when neither it nor its own fee k + 1 is one of those.
+    const auto isFree = [&](qint64 k) {
+        if (k < 1 || k > kLargestCheckNumber)
+            return false;
+        auto q = checkQuery(db,
+                            QStringLiteral("SELECT 1 FROM \"Check\" WHERE CheckNumber BETWEEN ? "
+                                           "AND ? LIMIT 1"),
+                            {k - 1, k + 1});
+        return !q.next();
+    };
+    const qint64 wanted = last <= 0 ? 101 : last + 2;
+    if (isFree(wanted))
+        return static_cast<int>(wanted);
+    auto maxQuery = checkQuery(db, QStringLiteral("SELECT MAX(CheckNumber) FROM \"Check\""));
+    const qint64 highest = maxQuery.next() ? maxQuery.value(0).toLongLong() : 0;
+    if (isFree(highest + 2))
+        return static_cast<int>(highest + 2);
+    // The top of the range is taken: the first gap from 101 up.
+    auto all = checkQuery(db,
+                          QStringLiteral("SELECT DISTINCT CheckNumber FROM \"Check\" WHERE "
+                                         "CheckNumber >= ? ORDER BY CheckNumber"),
+                          {100});
+    qint64 candidate = 101;
+    while (all.next()) {
+        const qint64 n = all.value(0).toLongLong();
+        if (n > candidate + 1)
+            break;
+        candidate = std::max(candidate, n + 2);
+    }
+    if (candidate > kLargestCheckNumber)
+        throw Error(QStringLiteral("Every check number is in use."));
+    return static_cast<int>(candidate);
 }
 
 qint64 TDataModule1::AppendCheckRow(const TCheckFileRecord& check, const QString& memo,

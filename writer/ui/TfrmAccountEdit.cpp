@@ -9,6 +9,7 @@
 #include "bankcodes/RoutingCode.h"
 #include "core/DataFolder.h"
 #include "core/Error.h"
+#include "record/CheckFileRecord.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -380,10 +381,11 @@ void TfrmAccountEdit::PickSignatureGraphic() {
     if (image.isNull())
         throw Error(
             QStringLiteral("Bitmap image is not valid: %1").arg(QFileInfo(path).fileName()));
-    // Kept as the bytes of a Windows bitmap file, as the check record carries it.
+    // Kept as the bytes of a Windows bitmap file, in a form the check record carries whole, so
+    // the payer sees what the payee will.
     QByteArray bmp;
     QBuffer buffer(&bmp);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "BMP");
-    m_data->setAccountValue(QStringLiteral("SignatureGraphic"), bmp);
+    m_data->setAccountValue(QStringLiteral("SignatureGraphic"), SignatureBmpThatFits(bmp));
 }

@@ -30,7 +30,7 @@
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QDir>
-#include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -39,6 +39,8 @@
 #include <QSpinBox>
 #include <QTextCharFormat>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <utility>
 
 using DraftonUi::BlockMemo;
 using DraftonUi::ClickLabel;
@@ -225,7 +227,7 @@ void TfrmMain::buildCheckFace() {
     caption(pnlCheck, QStringLiteral("Check Number"), 500, 6);
     edtCheckNumber = new QSpinBox(pnlCheck);
     edtCheckNumber->setObjectName(QStringLiteral("edtCheckNumber"));
-    edtCheckNumber->setRange(0, std::numeric_limits<int>::max());
+    edtCheckNumber->setRange(0, kLargestCheckNumber);
     edtCheckNumber->setAlignment(Qt::AlignRight);
     edtCheckNumber->setGeometry(500, 22, 90, 22);
     edtCheckNumber->setValue(101);
@@ -253,19 +255,12 @@ void TfrmMain::buildCheckFace() {
     edtPayee->setGeometry(110, 100, 340, 22);
     edtPayee->installEventFilter(this);
 
-    edtAmount = new QDoubleSpinBox(pnlCheck);
+    edtAmount = new DraftonUi::MoneyEdit(LocaleInfo::current().decimalSeparator, pnlCheck);
     edtAmount->setObjectName(QStringLiteral("edtAmount"));
     edtAmount->setToolTip(QStringLiteral("Click here to edit the amount of the check.\nThe written "
                                          "amount will appear automatically"));
-    edtAmount->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    edtAmount->setLocale(LocaleInfo::current().qlocale);
-    edtAmount->setDecimals(2);
-    edtAmount->setRange(-999999999.99, 999999999.99);
-    edtAmount->setAlignment(Qt::AlignRight);
-    edtAmount->setGroupSeparatorShown(false);
-    edtAmount->setPrefix(LocaleInfo::current().qlocale.currencySymbol() + QLatin1Char(' '));
     edtAmount->setGeometry(470, 100, 120, 22);
-    connect(edtAmount, &QDoubleSpinBox::valueChanged, this,
+    connect(edtAmount, &QLineEdit::textChanged, this,
             [this] { runCommand(this, [this] { edtAmountChange(); }); });
 
     lblCurrency = new QLabel(QStringLiteral("Zero and 000/100 dollars"), pnlCheck);
@@ -442,7 +437,9 @@ void TfrmMain::changeEvent(QEvent* event) {
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
     if (m_sending) {
-        // A send in progress finishes first, with its result or its time-out.
+        // Closing during a send cancels it; the window closes once the send has reported.
+        m_closeAfterSend = true;
+        m_transport.cancel();
         event->ignore();
         return;
     }
@@ -627,8 +624,9 @@ void TfrmMain::NextCheckNumber() {
 }
 
 void TfrmMain::NewCheck() {
-    NextCheckNumber();
+    // The register's number already skips the fee check's; the reset's + 1 is replaced by it.
     ResetCheckForm();
+    NextCheckNumber();
 }
 
 void TfrmMain::ResetCheckForm() {
@@ -641,9 +639,8 @@ void TfrmMain::ResetCheckForm() {
     edtEmailAddress->setText(QStringLiteral("Enter Recipient's email address here"));
 }
 
-void TfrmMain::BuildCheckRecord() {
+CheckEditorValues TfrmMain::BuildCheckRecord() {
     // Whatever is typed but not yet taken by the spin box counts.
-    edtAmount->interpretText();
     edtCheckNumber->interpretText();
     CheckEditorValues v;
     v.checkNumber = edtCheckNumber->value();
@@ -653,11 +650,12 @@ void TfrmMain::BuildCheckRecord() {
     v.email = edtEmailAddress->text();
     v.payee = edtPayee->text();
     ::BuildCheckRecord(*m_check, *m_fee, v);
+    return v;
 }
 
 void TfrmMain::ValidateAndSend() {
-    BuildCheckRecord();
-    if (const auto problem = ValidateCheck(*m_check)) {
+    const CheckEditorValues typed = BuildCheckRecord();
+    if (const auto problem = ValidateCheck(*m_check, typed, m_data->accountValues())) {
         Dialogs::message(this, Dialogs::Icon::Error, {}, problem->text);
         switch (problem->field) {
         case CheckProblem::Field::Amount:
@@ -669,6 +667,14 @@ void TfrmMain::ValidateAndSend() {
         case CheckProblem::Field::Payee:
             edtPayee->setFocus();
             break;
+        case CheckProblem::Field::Number:
+            edtCheckNumber->setFocus();
+            break;
+        case CheckProblem::Field::Memo:
+            edtMemo->setFocus();
+            break;
+        case CheckProblem::Field::Account:
+            break;
         }
         return;
     }
@@ -676,17 +682,51 @@ void TfrmMain::ValidateAndSend() {
     SmtpAccount account = smtpAccount();
     SendResult result;
     {
-        BusyCursor busy;
         const QScopedValueRollback sending(m_sending, true);
+        // While the mails go, the window stays responsive: the check and its commands wait (the
+        // send reads the check), a small window says what is happening and offers Cancel, and
+        // EXIT or closing cancels the send too.
+        QList<QWidget*> held;
+        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->isEnabled() && child->objectName() != QLatin1String("btnExit")) {
+                child->setEnabled(false);
+                held << child;
+            }
+        const auto restore = qScopeGuard([&held] {
+            for (QWidget* child : held)
+                child->setEnabled(true);
+        });
+        QWidget progress(this, Qt::Tool);
+        progress.setObjectName(QStringLiteral("frmSending"));
+        progress.setWindowTitle(QStringLiteral("Sending"));
+        auto* layout = new QVBoxLayout(&progress);
+        auto* what = new QLabel(QStringLiteral("Sending the fee mail and the check mail to %1 "
+                                               "through %2...")
+                                    .arg(m_check->EmailAddress1.text(), account.host),
+                                &progress);
+        what->setObjectName(QStringLiteral("lblSending"));
+        layout->addWidget(what);
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), &progress);
+        cancel->setObjectName(QStringLiteral("btnCancelSend"));
+        layout->addWidget(cancel, 0, Qt::AlignRight);
+        connect(cancel, &QPushButton::clicked, &progress, [this, cancel] {
+            cancel->setEnabled(false);
+            m_transport.cancel();
+        });
+        m_transport.resetCancel();
+        progress.show();
         CheckDispatch dispatch(*m_data, m_cipher, m_transport);
-        // The mail exchange runs beside the window, which keeps painting but takes no input.
-        dispatch.setMailRunner(RunOffThread);
+        dispatch.setMailRunner(
+            [](const std::function<void()>& work) { RunOffThread(work, QEventLoop::AllEvents); });
         try {
             result = dispatch.Send(*m_check, *m_fee, m_outFolder, edtMemo->text(),
                                    edtSignature->text(), account);
         } catch (...) {
             m_settings.SMTP = account.host;
             m_settings.UserID = account.userId;
+            // Closing was asked for during the send: it happens after the failure is shown.
+            if (std::exchange(m_closeAfterSend, false))
+                QTimer::singleShot(0, this, &QWidget::close);
             throw;
         }
     }
@@ -698,6 +738,8 @@ void TfrmMain::ValidateAndSend() {
     if (m_sendStatus)
         m_sendStatus->ShowStatus(*m_check, *m_fee);
     NewCheck();
+    if (std::exchange(m_closeAfterSend, false))
+        close();
 }
 
 void TfrmMain::SaveCheck() {

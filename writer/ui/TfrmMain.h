@@ -14,11 +14,11 @@ namespace DraftonUi {
 class BlockMemo;
 class ClickLabel;
 class MicrText;
+class MoneyEdit;
 } // namespace DraftonUi
 class QCheckBox;
 class QDateEdit;
 class QDateTimeEdit;
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -71,7 +71,7 @@ public:
     void NextCheckNumber();
     void NewCheck();
     void ResetCheckForm();
-    void BuildCheckRecord();
+    CheckEditorValues BuildCheckRecord();
     void ValidateAndSend();
     void SaveCheck();
     void OpenAccountEditor();
@@ -108,6 +108,7 @@ private:
     bool m_formShowQueued = false;
     bool m_formShown = false;
     bool m_sending = false;
+    bool m_closeAfterSend = false;
 
     TDataModule1* m_data = nullptr;
     TfrmAccountEdit* m_accountEdit = nullptr;
@@ -126,7 +127,7 @@ private:
     QSpinBox* edtCheckNumber = nullptr;
     QDateEdit* edtCheckDate = nullptr;
     QLineEdit* edtPayee = nullptr;
-    QDoubleSpinBox* edtAmount = nullptr;
+    DraftonUi::MoneyEdit* edtAmount = nullptr;
     QLabel* lblCurrency = nullptr;
     QLineEdit* edtMemo = nullptr;
     QLineEdit* edtSignature = nullptr;

@@ -3,12 +3,25 @@
 #include "core/Error.h"
 #include "mail/MimeReader.h"
 #include "mail/Pop3Client.h"
+#include "oauth/AccountSignIn.h"
 
 #include <QDir>
 #include <QFile>
 #include <cstdio>
 
 const QString MailFetch::CannotConnectMessage = QStringLiteral("Cannot connect to email Server");
+
+Pop3Account Pop3AccountFromSettings(const TSettingsRecord& settings) {
+    Pop3Account a;
+    a.host = settings.POP3;
+    a.port = static_cast<quint16>(settings.POP3Port);
+    a.userName = settings.UserID;
+    a.password = settings.Password;
+    a.security = MailSecurityText::parse(settings.POP3Security);
+    a.caCertificates = AccountSignIn::caCertificates(settings);
+    a.tokenSource = AccountSignIn::tokenSource(settings, QStringLiteral("Cashel "));
+    return a;
+}
 
 MailFetch::MailFetch() : m_client(std::make_unique<Pop3Client>()) {}
 
@@ -65,6 +78,7 @@ int MailFetch::FetchMail(const Pop3Account& account, const QString& inFolder, co
     pop.setSecurity(account.security);
     pop.setReadTimeout(account.timeoutMs);
     pop.setCaCertificates(account.caCertificates);
+    pop.setTokenSource(account.tokenSource);
 
     struct Closer {
         Pop3Client& pop;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "mail/MailSecurity.h"
+#include "oauth/OAuthSasl.h"
+#include "settings/SettingsRecord.h"
 
 #include <QList>
 #include <QSslCertificate>
@@ -19,7 +21,11 @@ struct Pop3Account {
     MailSecurity security = MailSecurity::None;
     int timeoutMs = 0; // 0: the client's default; a silent server ends the fetch with an error
     QList<QSslCertificate> caCertificates; // trusted on top of the system's store
+    AccessTokenSourcePtr tokenSource;      // set: signs in with the provider, not the password
 };
+
+// The receiver's mailbox as its settings hold it (the provider's sign-in, the CA file).
+Pop3Account Pop3AccountFromSettings(const TSettingsRecord& settings);
 
 // Collects checks from a POP3 mailbox. Messages stay on the server.
 class MailFetch {

@@ -470,13 +470,7 @@ void TfrmCashelMain::chkShowOnlyUnprintedChange() {
 }
 
 Pop3Account TfrmCashelMain::mailAccount() const {
-    Pop3Account a;
-    a.host = m_settings.POP3;
-    a.port = static_cast<quint16>(m_settings.POP3Port);
-    a.userName = m_settings.UserID;
-    a.password = m_settings.Password;
-    a.security = MailSecurityText::parse(m_settings.POP3Security);
-    return a;
+    return Pop3AccountFromSettings(m_settings);
 }
 
 void TfrmCashelMain::btnGetMailClick() {

@@ -1,6 +1,7 @@
 #include "TfrmCashelSettings.h"
 
 #include "Command.h"
+#include "MailSignInPanel.h"
 #include "TfrmCashelMain.h"
 #include "mail/MailSecurity.h"
 
@@ -110,6 +111,16 @@ TfrmCashelSettings::TfrmCashelSettings(TfrmCashelMain& owner)
     form->addRow(QStringLiteral("Outgoing Mail (SMTP) Port  "), m_edtSMTPPort);
     form->addRow(QStringLiteral("Incoming Mail Security  "), m_cmbPOP3Security);
     form->addRow(m_chkAuthenticate);
+    m_signIn = new MailSignInPanel(this);
+    m_signIn->setUserSource([this] {
+        return m_edtUserID->text().trimmed().isEmpty() ? m_edtEmailAddress->text().trimmed()
+                                                       : m_edtUserID->text().trimmed();
+    });
+    form->addRow(m_signIn);
+    connect(m_signIn, &MailSignInPanel::signInChanged, this, [this] { updateClearText(); });
+    connect(m_cmbPOP3Security, &QComboBox::currentIndexChanged, this,
+            [this] { updateClearText(); });
+    connect(m_edtPassword, &QLineEdit::textChanged, this, [this] { updateClearText(); });
 
     auto* btnSave = new QPushButton(QStringLiteral("Save and Exit"));
     btnSave->setObjectName(QStringLiteral("btnSave"));
@@ -155,7 +166,15 @@ void TfrmCashelSettings::FormShow() {
             MailSecurityText::toText(MailSecurityText::parse(s.POP3Security)));
         m_cmbPOP3Security->setCurrentIndex(std::max(0, security));
         m_chkAuthenticate->setChecked(s.Authenticate);
+        m_signIn->load(s);
+        updateClearText();
     });
+}
+
+void TfrmCashelSettings::updateClearText() {
+    // POP3 sends the password whenever there is one.
+    m_signIn->updateClearText(MailSecurityText::parse(m_cmbPOP3Security->currentData().toString()),
+                              !m_edtPassword->text().isEmpty());
 }
 
 void TfrmCashelSettings::btnSaveClick() {
@@ -171,6 +190,7 @@ void TfrmCashelSettings::btnSaveClick() {
     s.SMTPPort = m_edtSMTPPort->value();
     s.POP3Security = m_cmbPOP3Security->currentData().toString();
     s.Authenticate = m_chkAuthenticate->isChecked();
+    m_signIn->store(s);
     if (m_main.SaveSettings())
         close();
 }

@@ -49,15 +49,10 @@ int cmdReceive(const QStringList& args) {
         for (const QString& path : InboxCheckFiles(DataFolder::inFolder(), report))
             open(path);
     if (o.has(QStringLiteral("fetch"))) {
-        Pop3Account account;
-        account.host = settings.POP3;
-        account.port = static_cast<quint16>(settings.POP3Port);
-        account.userName = settings.UserID;
-        account.password = settings.Password;
-        account.security = MailSecurityText::parse(settings.POP3Security);
+        Pop3Account account = Pop3AccountFromSettings(settings);
         account.timeoutMs = o.value(QStringLiteral("timeout")).toInt();
         if (o.has(QStringLiteral("ca")))
-            account.caCertificates = QSslCertificate::fromPath(o.value(QStringLiteral("ca")));
+            account.caCertificates += QSslCertificate::fromPath(o.value(QStringLiteral("ca")));
         MailFetch fetch;
         const int matched = fetch.FetchMail(account, DataFolder::inFolder(), open, report);
         out << matched << " matching messages" << Qt::endl;

@@ -2,6 +2,7 @@
 
 #include "CheckDispatch.h"
 #include "Command.h"
+#include "MailSignInPanel.h"
 #include "TfrmAccountEdit.h"
 #include "TfrmMain.h"
 #include "core/Error.h"
@@ -109,6 +110,16 @@ TfrmSettings::TfrmSettings(TfrmMain& main, TfrmAccountEdit& accountEdit)
     smtpRow->addStretch(1);
     form->addRow(QStringLiteral("Outgoing Mail (SMTP) Port  "), smtpRow);
     form->addRow(QString(), chkAuthenticate);
+    m_signIn = new MailSignInPanel(this);
+    m_signIn->setUserSource([this] {
+        return edtUserID->text().trimmed().isEmpty() ? edtEmailAddress->text().trimmed()
+                                                     : edtUserID->text().trimmed();
+    });
+    form->addRow(m_signIn);
+    connect(m_signIn, &MailSignInPanel::signInChanged, this, [this] { updateClearText(); });
+    connect(cmbSMTPSecurity, &QComboBox::currentIndexChanged, this, [this] { updateClearText(); });
+    connect(edtPassword, &QLineEdit::textChanged, this, [this] { updateClearText(); });
+    connect(chkAuthenticate, &QCheckBox::toggled, this, [this] { updateClearText(); });
 
     auto* save = new QPushButton(QStringLiteral("Save and Exit"), this);
     save->setObjectName(QStringLiteral("btnSave"));
@@ -175,6 +186,13 @@ void TfrmSettings::FormShow() {
     }
     cmbSMTPSecurity->setCurrentIndex(security < 0 ? 0 : security);
     chkAuthenticate->setChecked(s.Authenticate);
+    m_signIn->load(s);
+    updateClearText();
+}
+
+void TfrmSettings::updateClearText() {
+    m_signIn->updateClearText(MailSecurityText::parse(cmbSMTPSecurity->currentData().toString()),
+                              chkAuthenticate->isChecked() && !edtPassword->text().isEmpty());
 }
 
 void TfrmSettings::btnSave() {
@@ -189,6 +207,7 @@ void TfrmSettings::btnSave() {
     s.SMTPPort = edtSMTPPort->value();
     s.SMTPSecurity = cmbSMTPSecurity->currentData().toString();
     s.Authenticate = chkAuthenticate->isChecked();
+    m_signIn->store(s);
     m_main.SaveSettings();
     m_main.LoadSettings();
     close();

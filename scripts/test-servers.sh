@@ -8,6 +8,11 @@
 #                                       a local authorization server (scripts/oauth-server.py);
 #                                       DIR/env then says NORVANE_OAUTH_* instead of NORVANE_TEST_*
 #   scripts/test-servers.sh stop DIR    stop what start started
+#   scripts/test-servers.sh add-user DIR NAME
+#                                       one more mailbox on the running servers (for a test that
+#                                       wants a box of its own): user NAME, password NAME-pw,
+#                                       address NAME@norvane.example; prints those as
+#                                       NORVANE_TEST_<NAME>_* lines. Adding a name again is harmless.
 # Postfix delivers into the maildirs Dovecot serves; users and passwords are in DIR/env, the test
 # CA that signed the servers' certificate is DIR/tls/ca.crt. Ports are picked free at start.
 set -euo pipefail
@@ -16,7 +21,7 @@ cmd=${1:-}
 dir=${2:-}
 variant=${3:-}
 if [ -z "$cmd" ] || [ -z "$dir" ]; then
-  echo "usage: $0 start|stop DIR" >&2
+  echo "usage: $0 start|stop DIR | add-user DIR NAME" >&2
   exit 2
 fi
 
@@ -57,8 +62,56 @@ if [ "$cmd" = stop ]; then
   stop_servers "$dir"
   exit 0
 fi
+
+if [ "$cmd" = add-user ]; then
+  name=${3:-}
+  if ! [[ "$name" =~ ^[a-z][a-z0-9_]{0,30}$ ]]; then
+    echo "add-user: NAME must be lower-case letters, digits or _ (starting with a letter)" >&2
+    exit 2
+  fi
+  [ -f "$dir/users" ] && [ -f "$dir/postfix/mailboxes" ] ||
+    { echo "add-user: no servers started in $dir" >&2; exit 1; }
+  (
+    # Tests running side by side add their users at once: one at a time here.
+    flock 9
+    if ! grep -q "^$name:" "$dir/users"; then
+      mkdir -p "$dir/mail/$name"/{cur,new,tmp}
+      chown -R "$mail_uid:$mail_gid" "$dir/mail/$name"
+      # Dovecot reads its passwd-file again when it changes; Postfix on reload.
+      echo "$name:{PLAIN}$name-pw::::::" >> "$dir/users"
+      echo "$name@$domain $name/" >> "$dir/postfix/mailboxes"
+      postfix -c "$dir/postfix" reload >/dev/null 2>&1
+      # The reload is done when the SMTP server takes the new address: ask it, for up to 10 s.
+      port=$(sed -n 's/^NORVANE_TEST_SMTP_NOTLS_PORT=//p' "$dir/env")
+      /usr/bin/python3 - "$port" "$name@$domain" <<'PY'
+import smtplib, sys, time
+port, rcpt = int(sys.argv[1]), sys.argv[2]
+deadline = time.monotonic() + 10
+while True:
+    try:
+        with smtplib.SMTP("127.0.0.1", port, timeout=5) as s:
+            s.ehlo()
+            s.mail("probe@norvane.example")
+            if s.rcpt(rcpt)[0] == 250:
+                s.rset()
+                sys.exit(0)
+    except (OSError, smtplib.SMTPException):
+        pass
+    if time.monotonic() > deadline:
+        sys.exit("add-user: the SMTP server does not take " + rcpt)
+    time.sleep(0.1)
+PY
+    fi
+  ) 9>"$dir/add-user.lock"
+  U=$(echo "$name" | tr '[:lower:]' '[:upper:]')
+  echo "NORVANE_TEST_${U}_USER=$name"
+  echo "NORVANE_TEST_${U}_PASSWORD=$name-pw"
+  echo "NORVANE_TEST_${U}_ADDRESS=$name@$domain"
+  echo "NORVANE_TEST_${U}_MAILDIR=$dir/mail/$name"
+  exit 0
+fi
 if [ "$cmd" != start ]; then
-  echo "usage: $0 start|stop DIR" >&2
+  echo "usage: $0 start|stop DIR | add-user DIR NAME" >&2
   exit 2
 fi
 

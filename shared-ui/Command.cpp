@@ -3,7 +3,17 @@
 #include "Dialogs.h"
 #include "core/Error.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <exception>
+
+BusyCursor::BusyCursor() {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyCursor::~BusyCursor() {
+    QGuiApplication::restoreOverrideCursor();
+}
 
 bool runCommand(QWidget* parent, const std::function<void()>& command) {
     try {

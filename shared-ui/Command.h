@@ -4,6 +4,15 @@
 
 class QWidget;
 
+// Shows the busy cursor for as long as it lives (a fetch or a send blocking the window).
+class BusyCursor {
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
 // Runs one window command. A failure never crosses the event loop: its text goes to the
 // program's default error box and the program keeps running. Returns false when it failed.
 bool runCommand(QWidget* parent, const std::function<void()>& command);

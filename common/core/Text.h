@@ -14,4 +14,12 @@ inline QString trimmedControls(const QString& text) {
         --end;
     return text.mid(begin, end - begin);
 }
+
+// True when nothing but blanks and control characters is left after trimming.
+inline bool blankAfterTrim(const QString& text) {
+    for (QChar c : text)
+        if (c.unicode() > 32)
+            return false;
+    return true;
+}
 } // namespace Text

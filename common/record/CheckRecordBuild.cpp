@@ -11,23 +11,8 @@ std::int64_t AmountToMoney(double amount) {
 }
 
 void ApplyAccountToRecord(TCheckFileRecord& r, const AccountValues& a) {
-    r.AccountName1.setText(a.AccountName1);
-    r.AccountName2.setText(a.AccountName2);
-    r.AccountAddress1.setText(a.AccountAddress1);
-    r.AccountAddress2.setText(a.AccountAddress2);
-    r.AccountCity.setText(a.AccountCity);
-    r.AccountState.setText(a.AccountState);
-    r.AccountZip.setText(a.AccountZip);
-    r.AccountTelephone.setText(a.AccountTelephone);
-    r.BankName.setText(a.BankName);
-    r.BankBranch.setText(a.BankBranch);
-    r.BankAddress.setText(a.BankAddress);
-    r.BankCityStateZip.setText(a.BankCityStateZip);
-    r.BankTelephone.setText(a.BankTelephone);
-    r.BankRouteCode.setText(a.RouteCode);
-    r.BankAccountNumber.setText(a.AccountNumber);
-    r.BankNum1.setText(a.BankNum1);
-    r.BankNum2.setText(a.BankNum2);
+    for (const AccountField& f : AccountFields())
+        f.toRecord(r, a.*f.account);
 }
 
 void BuildCheckRecord(TCheckFileRecord& check, TCheckFileRecord& fee,

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Locale.h"
+#include "record/AccountFields.h"
 #include "record/CheckFileRecord.h"
 
 #include <QByteArray>
@@ -16,15 +17,6 @@ struct CheckEditorValues {
     QDate date;
     QString email;
     QString payee;
-};
-
-// The payer account row's values that the record carries (Account table columns).
-struct AccountValues {
-    QString AccountName1, AccountName2, AccountAddress1, AccountAddress2, AccountCity, AccountState,
-        AccountZip, AccountTelephone;
-    QString BankName, BankBranch, BankAddress, BankCityStateZip, BankTelephone;
-    QString RouteCode, AccountNumber, BankNum1, BankNum2;
-    QByteArray SignatureGraphic; // a Windows bitmap file, or empty
 };
 
 inline constexpr const char* kSignatureText = "This draft is pre-authorized by your account holder";

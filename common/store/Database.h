@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <optional>
 
 // The database behind the alias "Drafton": one SQLite file (DataFolder::databasePath()) that
 // holds the tables Account, Check and CheckRecv.
@@ -38,8 +39,23 @@ public:
     // a table this database does not have.
     const TableSchema& table(const QString& name) const;
 
+    // The number of rows of `table` that meet `condition`, when the database keeps it: kept by
+    // triggers in the transaction of every write (by any program), so it is exact and read in
+    // constant time. nullopt for a count that is not kept (count the rows instead). Kept: the
+    // unprinted received checks (Schema::kCheckRecvUnprinted).
+    std::optional<qint64> keptCount(const QString& table, const QString& condition) const;
+
     // Cursors announce their writes through these, so that every cursor on the table keeps
-    // its counts and position right. `id` is the row's `ID`.
+    // its counts and position right without reading the table again. `id` is the row's `ID`.
+    // What every writer and receiver keeps to:
+    //  - An UPDATE or DELETE is announced twice: rowAboutToChange before the statement (a
+    //    receiver notes whether the row is visible to it now) and rowChanged after it, also
+    //    when the statement failed (the receiver then finds the row as it was). An INSERT is
+    //    announced once, by rowChanged after it: the row was not there before.
+    //  - One write is announced at a time, on the Database's thread; pairs never nest.
+    //  - A receiver only brings what it keeps up to date (its row count, its row number, the
+    //    row it shows while browsing); it never writes, so no announcement starts another.
+    //  - The writing cursor counts its own write but does not re-read the row it is posting.
     void announceRowAboutToChange(const QString& table, qint64 id) {
         emit rowAboutToChange(table, id);
     }
@@ -53,6 +69,7 @@ private:
     void open();
     void createSchema();
     void addCheckIdentity(QSqlQuery& q);
+    void keepUnprintedCount(QSqlQuery& q);
 
     QString m_filePath;
     QString m_connectionName;

@@ -2,74 +2,16 @@
 
 #include "core/Error.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
-#include <limits>
 
 namespace {
-const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
-const QString kDateTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
 // Rows read per query while a filter hook turns rows down.
 constexpr int kBatch = 64;
 
 QString quoted(const QString& identifier) {
     return QLatin1Char('"') + identifier + QLatin1Char('"');
-}
-
-QMetaType metaType(FieldType type) {
-    switch (type) {
-    case FieldType::AutoInc:
-    case FieldType::Short:
-    case FieldType::Long:
-        return QMetaType::fromType<int>();
-    case FieldType::Money:
-        return QMetaType::fromType<qlonglong>();
-    case FieldType::Text:
-    case FieldType::Memo:
-        return QMetaType::fromType<QString>();
-    case FieldType::Date:
-        return QMetaType::fromType<QDate>();
-    case FieldType::DateTime:
-        return QMetaType::fromType<QDateTime>();
-    case FieldType::Logical:
-        return QMetaType::fromType<bool>();
-    case FieldType::Graphic:
-    case FieldType::Blob:
-        return QMetaType::fromType<QByteArray>();
-    }
-    return QMetaType::fromType<QByteArray>();
-}
-
-[[noreturn]] void invalidValue(const FieldDef& f, const QVariant& v) {
-    throw Error(
-        QStringLiteral("'%1' is not a valid value for field '%2'").arg(v.toString(), f.name));
-}
-
-qint64 integerValue(const FieldDef& f, const QVariant& v, qint64 min, qint64 max) {
-    bool ok = false;
-    const qint64 n = v.toLongLong(&ok);
-    if (!ok || n < min || n > max)
-        invalidValue(f, v);
-    return n;
-}
-
-// The value as stored in SQLite.
-QVariant storageValue(const FieldDef& f, const QVariant& typed) {
-    if (typed.isNull())
-        return QVariant(metaType(f.type));
-    switch (f.type) {
-    case FieldType::Date:
-        return typed.toDate().toString(kDateFormat);
-    case FieldType::DateTime:
-        return typed.toDateTime().toString(kDateTimeFormat);
-    case FieldType::Logical:
-        return typed.toBool() ? 1 : 0;
-    default:
-        return typed;
-    }
 }
 
 // Leaves a cached statement reset, so it holds no read transaction open between calls.
@@ -125,57 +67,11 @@ void TableCursor::requireOpen() const {
 QSqlRecord TableCursor::emptyRecord() const {
     QSqlRecord r;
     for (const FieldDef& f : m_schema.fields) {
-        QSqlField field(f.name, metaType(f.type), m_schema.name);
-        field.setValue(QVariant(metaType(f.type)));
+        QSqlField field(f.name, f.metaType(), m_schema.name);
+        field.setValue(f.null());
         r.append(field);
     }
     return r;
-}
-
-QVariant TableCursor::typedValue(const FieldDef& f, const QVariant& v) const {
-    if (v.isNull() || !v.isValid())
-        return QVariant(metaType(f.type));
-    switch (f.type) {
-    case FieldType::AutoInc:
-    case FieldType::Long:
-        return static_cast<int>(integerValue(f, v, std::numeric_limits<qint32>::min(),
-                                             std::numeric_limits<qint32>::max()));
-    case FieldType::Short:
-        return static_cast<int>(integerValue(f, v, std::numeric_limits<qint16>::min(),
-                                             std::numeric_limits<qint16>::max()));
-    case FieldType::Money:
-        return static_cast<qlonglong>(integerValue(f, v, std::numeric_limits<qint64>::min(),
-                                                   std::numeric_limits<qint64>::max()));
-    case FieldType::Text:
-        return v.toString().left(f.size);
-    case FieldType::Memo:
-        return v.toString();
-    case FieldType::Date: {
-        const QDate d = v.typeId() == QMetaType::QString
-                            ? QDate::fromString(v.toString(), kDateFormat)
-                            : v.toDate();
-        if (!d.isValid())
-            invalidValue(f, v);
-        return d;
-    }
-    case FieldType::DateTime: {
-        const QDateTime t = v.typeId() == QMetaType::QString
-                                ? QDateTime::fromString(v.toString(), kDateTimeFormat)
-                                : v.toDateTime();
-        if (!t.isValid())
-            invalidValue(f, v);
-        return t;
-    }
-    case FieldType::Logical:
-        if (v.typeId() == QMetaType::QString)
-            return v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
-                   v.toString() == QLatin1String("1");
-        return v.toBool();
-    case FieldType::Graphic:
-    case FieldType::Blob:
-        return v.toByteArray();
-    }
-    return v;
 }
 
 QSqlRecord TableCursor::readRow(const QSqlQuery& q) const {
@@ -183,8 +79,7 @@ QSqlRecord TableCursor::readRow(const QSqlQuery& q) const {
     for (std::size_t i = 0; i < m_schema.fields.size(); ++i) {
         const int column = static_cast<int>(i);
         const QVariant raw = q.value(column);
-        r.setValue(column, raw.isNull() ? QVariant(metaType(m_schema.fields[i].type))
-                                        : typedValue(m_schema.fields[i], raw));
+        r.setValue(column, m_schema.fields[i].typed(raw));
     }
     return r;
 }
@@ -259,6 +154,10 @@ std::optional<QSqlRecord> TableCursor::readAny(qint64 id) const {
 qint64 TableCursor::countVisible(std::optional<qint64> upTo) const {
     const QString bound = upTo ? QStringLiteral("\"ID\" <= :upto") : QString();
     const bool hooked = m_filtered && m_hook;
+    // A count the database keeps is read, not counted.
+    if (!upTo && m_filtered && !hooked && m_db)
+        if (const std::optional<qint64> kept = m_db->keptCount(m_schema.name, m_filter))
+            return *kept;
     QSqlQuery& q = prepared(hooked ? QStringLiteral("SELECT %1 FROM %2%3")
                                          .arg(m_columns, quoted(m_schema.name), condition(bound))
                                    : QStringLiteral("SELECT COUNT(*) FROM %1%2")
@@ -390,40 +289,29 @@ void TableCursor::Last() {
 }
 
 void TableCursor::Next() {
-    requireOpen();
-    CheckBrowseMode();
-    if (m_currentId == 0) {
-        m_bof = m_eof = true;
-        return;
-    }
-    const auto row = seek(true, m_currentId);
-    if (!row) {
-        m_eof = true;
-        return;
-    }
-    setCurrent(row);
-    m_bof = m_eof = false;
-    if (m_recNo)
-        ++*m_recNo;
-    emit dataChanged(QString());
+    step(true);
 }
 
 void TableCursor::Prior() {
+    step(false);
+}
+
+void TableCursor::step(bool forward) {
     requireOpen();
     CheckBrowseMode();
     if (m_currentId == 0) {
         m_bof = m_eof = true;
         return;
     }
-    const auto row = seek(false, m_currentId);
+    const auto row = seek(forward, m_currentId);
     if (!row) {
-        m_bof = true;
+        (forward ? m_eof : m_bof) = true;
         return;
     }
     setCurrent(row);
     m_bof = m_eof = false;
     if (m_recNo)
-        --*m_recNo;
+        *m_recNo += forward ? 1 : -1;
     emit dataChanged(QString());
 }
 
@@ -531,7 +419,7 @@ void TableCursor::Post() {
         if (!m_modified[i] || m_schema.fields[i].type == FieldType::AutoInc)
             continue;
         names.append(quoted(m_schema.fields[i].name));
-        values.append(storageValue(m_schema.fields[i], m_buffer.value(static_cast<int>(i))));
+        values.append(m_schema.fields[i].stored(m_buffer.value(static_cast<int>(i))));
     }
     QSqlQuery q(m_db->connection());
     qint64 id = 0;
@@ -565,7 +453,12 @@ void TableCursor::Post() {
                     q.addBindValue(v);
                 q.addBindValue(id);
                 m_db->announceRowAboutToChange(m_schema.name, id);
-                execOrThrow(q);
+                try {
+                    execOrThrow(q);
+                } catch (...) {
+                    m_db->announceRowChanged(m_schema.name, id); // unchanged, as others find
+                    throw;
+                }
                 m_db->announceRowChanged(m_schema.name, id);
             }
         }
@@ -598,9 +491,6 @@ void TableCursor::Delete() {
     }
     if (m_currentId == 0)
         throw Error(QStringLiteral("Cannot perform this operation on an empty dataset"));
-    m_buffer = QSqlRecord();
-    m_modified.clear();
-    setState(State::Browse);
     const qint64 id = m_currentId;
     QSqlQuery q(m_db->connection());
     q.prepare(QStringLiteral("DELETE FROM %1 WHERE \"ID\" = ?").arg(quoted(m_schema.name)));
@@ -609,11 +499,17 @@ void TableCursor::Delete() {
     try {
         m_db->announceRowAboutToChange(m_schema.name, id);
         execOrThrow(q);
-        m_db->announceRowChanged(m_schema.name, id);
     } catch (...) {
+        // The row is still there, and so is an edit of it with the values typed so far.
+        m_db->announceRowChanged(m_schema.name, id);
         m_ownWrite = false;
         throw;
     }
+    // The edit of a row that is gone has nothing left to post.
+    m_buffer = QSqlRecord();
+    m_modified.clear();
+    setState(State::Browse);
+    m_db->announceRowChanged(m_schema.name, id);
     m_ownWrite = false;
     moveAfterRemoval(id);
     emit dataChanged(QString());
@@ -706,7 +602,7 @@ QVariant TableCursor::FieldValue(int index) const {
     if (m_state == State::Edit || m_state == State::Insert)
         return m_buffer.value(index);
     if (m_currentId == 0)
-        return QVariant(metaType(m_schema.fields[static_cast<std::size_t>(index)].type));
+        return m_schema.fields[static_cast<std::size_t>(index)].null();
     return m_current.value(index);
 }
 
@@ -723,7 +619,7 @@ void TableCursor::SetFieldValue(int index, const QVariant& value) {
         throw Error(QStringLiteral("Field '%1' cannot be modified").arg(f.name));
     if (m_state != State::Edit && m_state != State::Insert)
         throw Error(QStringLiteral("Dataset not in edit or insert mode"));
-    m_buffer.setValue(index, typedValue(f, value));
+    m_buffer.setValue(index, f.typed(value));
     m_modified[static_cast<std::size_t>(index)] = true;
     emit dataChanged(f.name);
 }

@@ -26,9 +26,8 @@
 // so that it no longer passes leaves the view and the cursor moves on to the next remaining
 // row; when none follows it stays on the last one with Eof() true, or is empty.
 //
-// Field values are typed: Text/Memo QString (cut to the column size when set), Short/Long/ID
-// int, Money qlonglong (1/10000 units), Date QDate, DateTime QDateTime, Logical bool,
-// Graphic/Blob QByteArray; a null value is a null QVariant of that type.
+// Field values are typed as FieldDef::typed makes them (TableSchema.h); a null value is a null
+// QVariant of the column's type.
 //
 // Moving saves a pending edit first (posted when a value was set, else cancelled), as a
 // window bound to the row expects. CurrentRowModel adapts a cursor to QDataWidgetMapper.
@@ -99,7 +98,6 @@ private:
     void requireOpen() const;
     QSqlQuery& prepared(const QString& sql) const;
     QSqlRecord emptyRecord() const;
-    QVariant typedValue(const FieldDef& field, const QVariant& value) const;
     QSqlRecord readRow(const class QSqlQuery& q) const;
     QString condition(const QString& extra) const;
     bool passesHook(const QSqlRecord& row) const;
@@ -109,6 +107,7 @@ private:
     bool isVisible(qint64 id) const;
     qint64 countVisible(std::optional<qint64> upTo) const;
     void setCurrent(const std::optional<QSqlRecord>& row);
+    void step(bool forward); // Next and Prior
     void moveAfterRemoval(qint64 id);
     void refilter();
     void setState(State state);

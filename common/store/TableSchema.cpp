@@ -1,6 +1,29 @@
 #include "store/TableSchema.h"
 
+#include "core/Error.h"
+#include "record/AccountFields.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <limits>
+
 namespace {
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+const QString kDateTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
+
+[[noreturn]] void invalidValue(const FieldDef& f, const QVariant& v) {
+    throw Error(
+        QStringLiteral("'%1' is not a valid value for field '%2'").arg(v.toString(), f.name));
+}
+
+qint64 integerValue(const FieldDef& f, const QVariant& v, qint64 min, qint64 max) {
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    if (!ok || n < min || n > max)
+        invalidValue(f, v);
+    return n;
+}
+
 FieldDef text(const char* name, int size) {
     return {QLatin1String(name), FieldType::Text, size};
 }
@@ -10,7 +33,97 @@ FieldDef field(const char* name, FieldType type) {
 FieldDef id() {
     return field("ID", FieldType::AutoInc);
 }
+// The payer's account and bank fields under the names of one side (Account or CheckRecv).
+void addAccountFields(std::vector<FieldDef>& fields, const char* AccountField::*column) {
+    for (const AccountField& f : AccountFields())
+        fields.push_back(text(f.*column, f.width));
+}
 } // namespace
+
+QMetaType FieldDef::metaType() const {
+    switch (type) {
+    case FieldType::AutoInc:
+    case FieldType::Short:
+    case FieldType::Long:
+        return QMetaType::fromType<int>();
+    case FieldType::Money:
+        return QMetaType::fromType<qlonglong>();
+    case FieldType::Text:
+    case FieldType::Memo:
+        return QMetaType::fromType<QString>();
+    case FieldType::Date:
+        return QMetaType::fromType<QDate>();
+    case FieldType::DateTime:
+        return QMetaType::fromType<QDateTime>();
+    case FieldType::Logical:
+        return QMetaType::fromType<bool>();
+    case FieldType::Graphic:
+    case FieldType::Blob:
+        return QMetaType::fromType<QByteArray>();
+    }
+    return QMetaType::fromType<QByteArray>();
+}
+
+QVariant FieldDef::typed(const QVariant& v) const {
+    if (v.isNull() || !v.isValid())
+        return null();
+    switch (type) {
+    case FieldType::AutoInc:
+    case FieldType::Long:
+        return static_cast<int>(integerValue(*this, v, std::numeric_limits<qint32>::min(),
+                                             std::numeric_limits<qint32>::max()));
+    case FieldType::Short:
+        return static_cast<int>(integerValue(*this, v, std::numeric_limits<qint16>::min(),
+                                             std::numeric_limits<qint16>::max()));
+    case FieldType::Money:
+        return static_cast<qlonglong>(integerValue(*this, v, std::numeric_limits<qint64>::min(),
+                                                   std::numeric_limits<qint64>::max()));
+    case FieldType::Text:
+        return v.toString().left(size);
+    case FieldType::Memo:
+        return v.toString();
+    case FieldType::Date: {
+        const QDate d = v.typeId() == QMetaType::QString
+                            ? QDate::fromString(v.toString(), kDateFormat)
+                            : v.toDate();
+        if (!d.isValid())
+            invalidValue(*this, v);
+        return d;
+    }
+    case FieldType::DateTime: {
+        const QDateTime t = v.typeId() == QMetaType::QString
+                                ? QDateTime::fromString(v.toString(), kDateTimeFormat)
+                                : v.toDateTime();
+        if (!t.isValid())
+            invalidValue(*this, v);
+        return t;
+    }
+    case FieldType::Logical:
+        if (v.typeId() == QMetaType::QString)
+            return v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+                   v.toString() == QLatin1String("1");
+        return v.toBool();
+    case FieldType::Graphic:
+    case FieldType::Blob:
+        return v.toByteArray();
+    }
+    return v;
+}
+
+QVariant FieldDef::stored(const QVariant& typedValue) const {
+    if (typedValue.isNull())
+        return null();
+    switch (type) {
+    case FieldType::Date:
+        return typedValue.toDate().toString(kDateFormat);
+    case FieldType::DateTime:
+        return typedValue.toDateTime().toString(kDateTimeFormat);
+    case FieldType::Logical:
+        return typedValue.toBool() ? 1 : 0;
+    default:
+        return typedValue;
+    }
+}
 
 int TableSchema::indexOf(const QString& field) const {
     for (std::size_t i = 0; i < fields.size(); ++i)
@@ -29,31 +142,15 @@ QStringList TableSchema::fieldNames() const {
 namespace Schema {
 // Account text widths are those of the check-record fields the values are copied into.
 const TableSchema& account() {
-    static const TableSchema t{QStringLiteral("Account"),
-                               {id(),
-                                text("AccountName1", 100),
-                                text("AccountName2", 100),
-                                text("AccountAddress1", 100),
-                                text("AccountAddress2", 100),
-                                text("AccountCity", 80),
-                                text("AccountState", 20),
-                                text("AccountZip", 15),
-                                text("AccountTelephone", 15),
-                                text("BankName", 50),
-                                text("BankBranch", 100),
-                                text("BankAddress", 100),
-                                text("BankCityStateZip", 100),
-                                text("BankTelephone", 15),
-                                text("RouteCode", 20),
-                                text("AccountNumber", 20),
-                                text("BankNum1", 10),
-                                text("BankNum2", 20),
-                                text("Signature", 100),
-                                field("SignatureGraphic", FieldType::Graphic),
-                                field("ShowSignatureGraphic", FieldType::Logical),
-                                field("PayerMemo", FieldType::Memo),
-                                field("BankMemo", FieldType::Memo)},
-                               {}};
+    static const TableSchema t = [] {
+        std::vector<FieldDef> fields{id()};
+        addAccountFields(fields, &AccountField::accountColumn);
+        fields.insert(fields.end(),
+                      {text("Signature", 100), field("SignatureGraphic", FieldType::Graphic),
+                       field("ShowSignatureGraphic", FieldType::Logical),
+                       field("PayerMemo", FieldType::Memo), field("BankMemo", FieldType::Memo)});
+        return TableSchema{QStringLiteral("Account"), std::move(fields), {}};
+    }();
     return t;
 }
 
@@ -72,32 +169,48 @@ const TableSchema& check() {
 }
 
 const TableSchema& checkRecv() {
-    static const TableSchema t{
-        QStringLiteral("CheckRecv"),
-        {id(), text("Name", 100), text("NameFirst", 100), text("NameMiddle", 100),
-         field("Disposition", FieldType::Short), text("GUID", 50), text("Address1", 100),
-         text("Address2", 100), text("City", 50), text("State", 50), text("PostalCode", 15),
-         text("Phone1", 15), text("Phone2", 15), text("EmailAddress1", 50),
-         text("EmailAddress2", 50), field("CheckNumber", FieldType::Long),
-         field("CheckDate", FieldType::Date), field("CheckAmount", FieldType::Money),
-         text("CheckMemo1", 80), text("CheckMemo2", 80), text("Signature", 100),
-         field("SignatureGraphic", FieldType::Graphic), field("SignatureBlob", FieldType::Blob),
-         field("DispositionTimestamp", FieldType::DateTime),
-         field("ConfirmationTimestamp", FieldType::DateTime), field("TemplateID", FieldType::Long),
-         field("FrontPicture", FieldType::Graphic), field("ReversePicture", FieldType::Graphic),
-         text("AccountEmailAddress", 50), text("AccountName1", 100), text("AccountName2", 100),
-         text("AccountAddress1", 100), text("AccountAddress2", 100), text("AccountCity", 80),
-         // As wide as the check record's fields, so a stored check keeps what it carried.
-         text("AccountState", 20), text("AccountZip", 15), text("AccountTelephone", 15),
-         text("BankName", 50), text("BankBranch", 100), text("BankAddress", 100),
-         text("BankCityStateZip", 100), text("BankTelephone", 15), text("BankRouteCode", 20),
-         text("BankAccountNumber", 20), text("BankNum1", 10), text("BankNum2", 20),
-         text("Key", 100),
-         // Wide enough for the longest amount in words: cutting it would change the amount.
-         text("AmountText", 255)},
-        {{QStringLiteral("idxName"), QStringLiteral("Name"), true},
-         {QStringLiteral("idxDisposition"), QStringLiteral("Disposition"), false},
-         {QStringLiteral("idxGUID"), QStringLiteral("GUID"), true}}};
+    static const TableSchema t = [] {
+        std::vector<FieldDef> fields{id(),
+                                     text("Name", 100),
+                                     text("NameFirst", 100),
+                                     text("NameMiddle", 100),
+                                     field("Disposition", FieldType::Short),
+                                     text("GUID", 50),
+                                     text("Address1", 100),
+                                     text("Address2", 100),
+                                     text("City", 50),
+                                     text("State", 50),
+                                     text("PostalCode", 15),
+                                     text("Phone1", 15),
+                                     text("Phone2", 15),
+                                     text("EmailAddress1", 50),
+                                     text("EmailAddress2", 50),
+                                     field("CheckNumber", FieldType::Long),
+                                     field("CheckDate", FieldType::Date),
+                                     field("CheckAmount", FieldType::Money),
+                                     text("CheckMemo1", 80),
+                                     text("CheckMemo2", 80),
+                                     text("Signature", 100),
+                                     field("SignatureGraphic", FieldType::Graphic),
+                                     field("SignatureBlob", FieldType::Blob),
+                                     field("DispositionTimestamp", FieldType::DateTime),
+                                     field("ConfirmationTimestamp", FieldType::DateTime),
+                                     field("TemplateID", FieldType::Long),
+                                     field("FrontPicture", FieldType::Graphic),
+                                     field("ReversePicture", FieldType::Graphic),
+                                     text("AccountEmailAddress", 50)};
+        // As wide as the check record's fields, so a stored check keeps what it carried.
+        addAccountFields(fields, &AccountField::recordColumn);
+        fields.push_back(text("Key", 100));
+        // Wide enough for the longest amount in words: cutting it would change the amount.
+        fields.push_back(text("AmountText", 255));
+        return TableSchema{
+            QStringLiteral("CheckRecv"),
+            std::move(fields),
+            {{QStringLiteral("idxName"), QStringLiteral("Name"), true},
+             {QStringLiteral("idxDisposition"), QStringLiteral("Disposition"), false},
+             {QStringLiteral("idxGUID"), QStringLiteral("GUID"), true}}};
+    }();
     return t;
 }
 

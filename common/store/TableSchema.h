@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <vector>
 
 // The columns, types, sizes and indexes of the tables under the database alias "Drafton".
@@ -19,10 +21,23 @@ enum class FieldType {
     Blob,     // any bytes (QByteArray)
 };
 
+// One column. Its value conversions live here, so that every reader and writer of the store
+// agrees on them: the typed value a cursor hands out (Text/Memo QString, Short/Long/AutoInc int,
+// Money qlonglong, Date QDate, DateTime QDateTime, Logical bool, Graphic/Blob QByteArray) and the
+// value SQLite keeps (dates as ISO text, logicals as 0/1).
 struct FieldDef {
     QString name;
     FieldType type;
     int size = 0; // Text only
+
+    QMetaType metaType() const;
+    QVariant null() const { return QVariant(metaType()); }
+    // Any value given for the column (a typed value, or its stored form) as its typed value:
+    // text cut to `size`, numbers checked against the column's range. Throws Error for a value
+    // the column cannot hold.
+    QVariant typed(const QVariant& value) const;
+    // A typed value as SQLite keeps it.
+    QVariant stored(const QVariant& typed) const;
 };
 
 struct IndexDef {
@@ -49,6 +64,10 @@ inline constexpr int version = 2;
 // copy stored twice by an older version. The unique index idxCheck is on GUID (without case),
 // CheckNumber and this column.
 inline const QString kCheckRecvCopyColumn = QStringLiteral("Copy");
+
+// The received checks not yet printed: the condition of the unprinted view. The database keeps
+// their number (Database::keptCount), so the view is counted without reading its rows.
+inline const QString kCheckRecvUnprinted = QStringLiteral("Disposition = 0");
 
 const TableSchema& account();   // "Account": the writer's bank accounts
 const TableSchema& check();     // "Check": the writer's register of sent checks

@@ -5,6 +5,7 @@
 #include "core/Error.h"
 #include "numwords/NumWords.h"
 #include "numwords/NumWordsEnglish.h"
+#include "record/AccountFields.h"
 #include "record/CheckFile.h"
 
 #include <QDir>
@@ -132,23 +133,8 @@ void CheckIntake::StoreCheck() {
         set("Disposition", 0);
         set("GUID", r.guidText());
         set("DispositionTimestamp", Clock::current().now());
-        set("AccountName1", r.AccountName1.text());
-        set("AccountName2", r.AccountName2.text());
-        set("AccountAddress1", r.AccountAddress1.text());
-        set("AccountAddress2", r.AccountAddress2.text());
-        set("AccountCity", r.AccountCity.text());
-        set("AccountState", r.AccountState.text());
-        set("AccountZip", r.AccountZip.text());
-        set("AccountTelephone", r.AccountTelephone.text());
-        set("BankName", r.BankName.text());
-        set("BankAddress", r.BankAddress.text());
-        set("BankBranch", r.BankBranch.text());
-        set("BankCityStateZip", r.BankCityStateZip.text());
-        set("BankTelephone", r.BankTelephone.text());
-        set("BankRouteCode", r.BankRouteCode.text());
-        set("BankAccountNumber", r.BankAccountNumber.text());
-        set("BankNum1", r.BankNum1.text());
-        set("BankNum2", r.BankNum2.text());
+        for (const AccountField& f : AccountFields())
+            set(f.recordColumn, f.fromRecord(r));
         set("Key", r.Key.text());
         set("Signature", r.Signature.text());
         set("AmountText", AmountText(static_cast<double>(r.CheckAmount) / 10000.0));

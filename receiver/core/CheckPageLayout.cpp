@@ -133,21 +133,9 @@ private:
 CheckPageData CheckPageData::fromRow(const TableCursor& row) {
     auto t = [&row](const char* field) { return DisplayText(row, QLatin1String(field)); };
     CheckPageData d;
-    d.AccountName1 = t("AccountName1");
-    d.AccountName2 = t("AccountName2");
-    d.AccountAddress1 = t("AccountAddress1");
-    d.AccountAddress2 = t("AccountAddress2");
-    d.AccountCity = t("AccountCity");
-    d.AccountState = t("AccountState");
-    d.AccountZip = t("AccountZip");
+    for (const AccountField& f : AccountFields())
+        d.account.*f.account = t(f.recordColumn);
     d.Phone1 = t("Phone1");
-    d.BankName = t("BankName");
-    d.BankAddress = t("BankAddress");
-    d.BankCityStateZip = t("BankCityStateZip");
-    d.BankBranch = t("BankBranch");
-    d.BankTelephone = t("BankTelephone");
-    d.BankNum1 = t("BankNum1");
-    d.BankNum2 = t("BankNum2");
     d.CheckNumber = t("CheckNumber");
     d.CheckDate = t("CheckDate");
     d.CheckAmount = t("CheckAmount");
@@ -155,8 +143,6 @@ CheckPageData CheckPageData::fromRow(const TableCursor& row) {
     d.AmountText = t("AmountText");
     d.CheckMemo1 = t("CheckMemo1");
     d.GUID = t("GUID");
-    d.BankRouteCode = t("BankRouteCode");
-    d.BankAccountNumber = t("BankAccountNumber");
     return d;
 }
 
@@ -179,25 +165,26 @@ QString securityText() {
 void drawCheck(QPainter& painter, const CheckPageData& c) {
     using A = Sheet::Align;
     Sheet s(painter);
+    const AccountValues& a = c.account;
     s.hatchedFrame(0.29, 0.28, 7.93, 3.06);
 
-    s.text(0.42, 0.42, c.AccountName1 + QLatin1Char(' ') + c.AccountName2, arial(8, Italic));
-    s.text(0.42, 0.58, c.AccountAddress1 + QStringLiteral("  ") + c.AccountAddress2,
+    s.text(0.42, 0.42, a.AccountName1 + QLatin1Char(' ') + a.AccountName2, arial(8, Italic));
+    s.text(0.42, 0.58, a.AccountAddress1 + QStringLiteral("  ") + a.AccountAddress2,
            arial(8, Italic));
     s.text(0.42, 0.75,
-           c.AccountCity + QStringLiteral(", ") + c.AccountState + QLatin1Char(' ') + c.AccountZip,
+           a.AccountCity + QStringLiteral(", ") + a.AccountState + QLatin1Char(' ') + a.AccountZip,
            arial(8, Italic));
     s.text(0.42, 0.92, c.Phone1, arial(8));
 
-    s.text(3.92, 0.42, c.BankName, arial(9, Bold));
-    s.text(3.92, 0.58, c.BankAddress, arial(8));
-    s.text(3.92, 0.75, c.BankCityStateZip, arial(8));
-    s.text(3.92, 0.92, c.BankBranch, arial(8));
-    s.text(3.92, 1.08, c.BankTelephone, arial(8));
+    s.text(3.92, 0.42, a.BankName, arial(9, Bold));
+    s.text(3.92, 0.58, a.BankAddress, arial(8));
+    s.text(3.92, 0.75, a.BankCityStateZip, arial(8));
+    s.text(3.92, 0.92, a.BankBranch, arial(8));
+    s.text(3.92, 1.08, a.BankTelephone, arial(8));
 
-    s.text(6.08, 0.42, c.BankNum1, arial(8), Qt::black, A::Centre, 0.54);
+    s.text(6.08, 0.42, a.BankNum1, arial(8), Qt::black, A::Centre, 0.54);
     s.rule(6.08, 0.48, 0.51, 0.18);
-    s.text(6.08, 0.58, c.BankNum2, arial(8), Qt::black, A::Centre, 0.54);
+    s.text(6.08, 0.58, a.BankNum2, arial(8), Qt::black, A::Centre, 0.54);
 
     s.text(8.06, 0.42, c.CheckNumber, arial(10), Qt::black, A::Right);
     s.text(6.83, 0.83, QStringLiteral("Date:"), arial(10, Bold | Italic));
@@ -218,12 +205,11 @@ void drawCheck(QPainter& painter, const CheckPageData& c) {
     s.rule(0.42, 2.58, 2.43, 0.26);
     s.text(0.42, 2.75, c.GUID, arial(8), kGrey);
 
-    s.text(5.25, 2.56, c.AccountName1, script(28));
+    s.text(5.25, 2.56, a.AccountName1, script(28));
     s.rule(5.17, 2.75, 2.93, 0.26);
     s.text(5.25, 2.92, QLatin1String(kSignatureText), arial(8), kGrey);
 
-    for (const MicrLabel& m :
-         PrintedMicrLabels(c.CheckNumber, c.BankRouteCode, c.BankAccountNumber))
+    for (const MicrLabel& m : PrintedMicrLabels(c.CheckNumber, a.RouteCode, a.AccountNumber))
         s.micr(m.x, PrintedMicr::kTopInches, m.text);
 
     s.text(0.42, 3.33, securityText(), arial(5), kGrey);

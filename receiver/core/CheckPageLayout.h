@@ -1,5 +1,7 @@
 #pragma once
 
+#include "record/AccountFields.h"
+
 #include <QPageLayout>
 #include <QRectF>
 #include <QString>
@@ -9,11 +11,9 @@ class TableCursor;
 
 // What the printed check shows, as display texts of one stored check.
 struct CheckPageData {
-    QString AccountName1, AccountName2, AccountAddress1, AccountAddress2, AccountCity, AccountState,
-        AccountZip, Phone1;
-    QString BankName, BankAddress, BankCityStateZip, BankBranch, BankTelephone, BankNum1, BankNum2;
+    AccountValues account; // the payer's and bank's fields as the check carried them
+    QString Phone1;
     QString CheckNumber, CheckDate, CheckAmount, Name, AmountText, CheckMemo1, GUID;
-    QString BankRouteCode, BankAccountNumber;
 
     // The display texts of the cursor's current row.
     static CheckPageData fromRow(const TableCursor& row);

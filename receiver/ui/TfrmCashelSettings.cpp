@@ -2,6 +2,7 @@
 
 #include "Command.h"
 #include "MailSignInPanel.h"
+#include "SecurityChoice.h"
 #include "TfrmCashelMain.h"
 #include "mail/MailSecurity.h"
 
@@ -162,9 +163,7 @@ void TfrmCashelSettings::FormShow() {
         m_edtEmailFrequency->setValue(s.Frequency);
         m_edtPOP3Port->setValue(s.POP3Port);
         m_edtSMTPPort->setValue(s.SMTPPort);
-        const int security = m_cmbPOP3Security->findData(
-            MailSecurityText::toText(MailSecurityText::parse(s.POP3Security)));
-        m_cmbPOP3Security->setCurrentIndex(std::max(0, security));
+        SecurityChoice::showStored(m_cmbPOP3Security, s.POP3Security);
         m_chkAuthenticate->setChecked(s.Authenticate);
         m_signIn->load(s);
         updateClearText();

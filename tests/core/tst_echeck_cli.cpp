@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "core/ServiceConfig.h"
 #include "store/Database.h"
 #include "store/TableCursor.h"
 
@@ -75,7 +76,7 @@ private slots:
         const QString path = QString::fromUtf8(w.out).trimmed();
         QVERIFY(QFileInfo(path).fileName().startsWith(QStringLiteral("$$$ Drafton Fee from ")));
         const Result r = run({QStringLiteral("read"), QStringLiteral("--recipient"),
-                              QStringLiteral(NORVANE_FEE_MAILBOX), path});
+                              ServiceConfig::feeMailbox(), path});
         QCOMPARE(r.code, 0);
         const QJsonObject j = QJsonDocument::fromJson(r.out).object();
         QCOMPARE(j[QStringLiteral("CheckNumber")].toInt(), 102);

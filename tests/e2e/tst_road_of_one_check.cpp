@@ -429,8 +429,8 @@ private:
         QVERIFY2(inkIn(page, QRectF(1.25, 1.33, 0.7, 0.15)) > 10, "no payee on the page");
         QVERIFY2(inkIn(page, QRectF(7.26, 1.17, 0.8, 0.17)) > 10, "no amount on the page");
         QVERIFY2(inkIn(page, QRectF(0.42, 1.83, 3.0, 0.15)) > 20, "no amount in words");
-        const QList<MicrLabel> micr =
-            PrintedMicrLabels(m_page.CheckNumber, m_page.BankRouteCode, m_page.BankAccountNumber);
+        const QList<MicrLabel> micr = PrintedMicrLabels(
+            m_page.CheckNumber, m_page.account.RouteCode, m_page.account.AccountNumber);
         QVERIFY(!micr.isEmpty());
         for (const MicrLabel& m : micr) {
             const QRectF box(m.x, PrintedMicr::kTopInches, m.text.size() * Micr::kPitchInches,

@@ -52,7 +52,8 @@ private slots:
         const QString db = home.filePath(QStringLiteral("Drafton.sqlite"));
         QTRY_COMPARE_WITH_TIMEOUT(columnValues(db, QStringLiteral("CheckNumber")),
                                   QStringList{QStringLiteral("101")}, 60000);
-        QVERIFY(!QFile::exists(file));
+        // The row is stored before the file is moved away.
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(file), 60000);
         QVERIFY(running.state() == QProcess::Running);
         running.terminate();
         QVERIFY(running.waitForFinished(30000));

@@ -19,21 +19,21 @@ using CashelTest::Word;
 
 CheckPageData sample() {
     CheckPageData d;
-    d.AccountName1 = QStringLiteral("Ada Payer");
-    d.AccountName2 = QStringLiteral("Jr");
-    d.AccountAddress1 = QStringLiteral("1 Main Street");
-    d.AccountAddress2 = QStringLiteral("Apt 4");
-    d.AccountCity = QStringLiteral("Springfield");
-    d.AccountState = QStringLiteral("IL");
-    d.AccountZip = QStringLiteral("62701");
+    d.account.AccountName1 = QStringLiteral("Ada Payer");
+    d.account.AccountName2 = QStringLiteral("Jr");
+    d.account.AccountAddress1 = QStringLiteral("1 Main Street");
+    d.account.AccountAddress2 = QStringLiteral("Apt 4");
+    d.account.AccountCity = QStringLiteral("Springfield");
+    d.account.AccountState = QStringLiteral("IL");
+    d.account.AccountZip = QStringLiteral("62701");
     d.Phone1 = QStringLiteral("555-0111");
-    d.BankName = QStringLiteral("Firstbank");
-    d.BankAddress = QStringLiteral("2 Bank Road");
-    d.BankCityStateZip = QStringLiteral("Bankville");
-    d.BankBranch = QStringLiteral("Downtown");
-    d.BankTelephone = QStringLiteral("555-0222");
-    d.BankNum1 = QStringLiteral("12-3456");
-    d.BankNum2 = QStringLiteral("7890");
+    d.account.BankName = QStringLiteral("Firstbank");
+    d.account.BankAddress = QStringLiteral("2 Bank Road");
+    d.account.BankCityStateZip = QStringLiteral("Bankville");
+    d.account.BankBranch = QStringLiteral("Downtown");
+    d.account.BankTelephone = QStringLiteral("555-0222");
+    d.account.BankNum1 = QStringLiteral("12-3456");
+    d.account.BankNum2 = QStringLiteral("7890");
     d.CheckNumber = QStringLiteral("1042");
     d.CheckDate = QStringLiteral("12/10/26");
     d.CheckAmount = QStringLiteral("$12.50");
@@ -41,8 +41,8 @@ CheckPageData sample() {
     d.AmountText = QStringLiteral("Twelve and 050/100 Dollars");
     d.CheckMemo1 = QStringLiteral("Rent");
     d.GUID = QStringLiteral("{0123ABCD-0000-1111-2222-333344445555}");
-    d.BankRouteCode = QStringLiteral("123456780");
-    d.BankAccountNumber = QStringLiteral("000123456");
+    d.account.RouteCode = QStringLiteral("123456780");
+    d.account.AccountNumber = QStringLiteral("000123456");
     return d;
 }
 struct Expected {
@@ -287,7 +287,7 @@ private slots:
     void micrBoxHoldsTheLongestMicrLine() {
         CheckPageData d = sample();
         d.CheckNumber = QStringLiteral("2147483647");
-        d.BankAccountNumber = QString(20, QLatin1Char('8'));
+        d.account.AccountNumber = QString(20, QLatin1Char('8'));
         QImage image(8.5 * 300, 4 * 300, QImage::Format_RGB32);
         image.setDotsPerMeterX(qRound(300 / 0.0254));
         image.setDotsPerMeterY(qRound(300 / 0.0254));

@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "Options.h"
 #include "core/Error.h"
+#include "record/AccountFields.h"
 #include "store/Database.h"
 #include "store/TableCursor.h"
 
@@ -13,29 +14,6 @@ int cmdAccount(const QStringList& args) {
     const Options o(args, {});
     if (o.positional() != QStringList{QStringLiteral("add")})
         throw Error(QStringLiteral("usage: echeck account add --account-name1 NAME [...]"));
-    static const struct {
-        const char* option;
-        const char* column;
-    } kFields[] = {
-        {"account-name1", "AccountName1"},
-        {"account-name2", "AccountName2"},
-        {"account-address1", "AccountAddress1"},
-        {"account-address2", "AccountAddress2"},
-        {"account-city", "AccountCity"},
-        {"account-state", "AccountState"},
-        {"account-zip", "AccountZip"},
-        {"account-telephone", "AccountTelephone"},
-        {"bank-name", "BankName"},
-        {"bank-branch", "BankBranch"},
-        {"bank-address", "BankAddress"},
-        {"bank-city-state-zip", "BankCityStateZip"},
-        {"bank-telephone", "BankTelephone"},
-        {"route", "RouteCode"},
-        {"account-number", "AccountNumber"},
-        {"bank-num1", "BankNum1"},
-        {"bank-num2", "BankNum2"},
-        {"signature", "Signature"},
-    };
     if (!o.has(QStringLiteral("account-name1")))
         throw Error(QStringLiteral("account add needs --account-name1"));
 
@@ -43,9 +21,12 @@ int cmdAccount(const QStringList& args) {
     TableCursor accounts(db, QStringLiteral("Account"));
     accounts.Open();
     accounts.Append();
-    for (const auto& f : kFields)
+    for (const AccountField& f : AccountFields())
         if (o.has(QLatin1String(f.option)))
-            accounts.SetFieldValue(QLatin1String(f.column), o.value(QLatin1String(f.option)));
+            accounts.SetFieldValue(QLatin1String(f.accountColumn),
+                                   o.value(QLatin1String(f.option)));
+    if (o.has(QStringLiteral("signature")))
+        accounts.SetFieldValue(QStringLiteral("Signature"), o.value(QStringLiteral("signature")));
     if (o.has(QStringLiteral("signature-bmp"))) {
         QFile bmp(o.value(QStringLiteral("signature-bmp")));
         if (!bmp.open(QIODevice::ReadOnly))

@@ -54,23 +54,10 @@ int cmdWrite(const QStringList& args) {
     editor.payee = o.value(QStringLiteral("payee"));
 
     AccountValues a;
-    a.AccountName1 = o.value(QStringLiteral("account-name1"), QStringLiteral("Test Payer"));
-    a.AccountName2 = o.value(QStringLiteral("account-name2"));
-    a.AccountAddress1 = o.value(QStringLiteral("account-address1"));
-    a.AccountAddress2 = o.value(QStringLiteral("account-address2"));
-    a.AccountCity = o.value(QStringLiteral("account-city"));
-    a.AccountState = o.value(QStringLiteral("account-state"));
-    a.AccountZip = o.value(QStringLiteral("account-zip"));
-    a.AccountTelephone = o.value(QStringLiteral("account-telephone"));
-    a.BankName = o.value(QStringLiteral("bank-name"));
-    a.BankBranch = o.value(QStringLiteral("bank-branch"));
-    a.BankAddress = o.value(QStringLiteral("bank-address"));
-    a.BankCityStateZip = o.value(QStringLiteral("bank-city-state-zip"));
-    a.BankTelephone = o.value(QStringLiteral("bank-telephone"));
-    a.RouteCode = o.value(QStringLiteral("route"));
-    a.AccountNumber = o.value(QStringLiteral("account-number"));
-    a.BankNum1 = o.value(QStringLiteral("bank-num1"));
-    a.BankNum2 = o.value(QStringLiteral("bank-num2"));
+    for (const AccountField& f : AccountFields())
+        a.*f.account = o.value(QLatin1String(f.option));
+    if (!o.has(QStringLiteral("account-name1")))
+        a.AccountName1 = QStringLiteral("Test Payer");
     if (o.has(QStringLiteral("signature-bmp")))
         a.SignatureGraphic = readWholeFile(o.value(QStringLiteral("signature-bmp")));
 
@@ -125,27 +112,12 @@ int cmdRead(const QStringList& args) {
     TEXT_FIELD(EmailAddress1);
     TEXT_FIELD(EmailAddress2);
     TEXT_FIELD(Key);
-    TEXT_FIELD(AccountName1);
-    TEXT_FIELD(AccountName2);
-    TEXT_FIELD(AccountAddress1);
-    TEXT_FIELD(AccountAddress2);
-    TEXT_FIELD(AccountCity);
-    TEXT_FIELD(AccountState);
-    TEXT_FIELD(AccountZip);
-    TEXT_FIELD(AccountTelephone);
-    TEXT_FIELD(BankName);
-    TEXT_FIELD(BankBranch);
-    TEXT_FIELD(BankAddress);
-    TEXT_FIELD(BankCityStateZip);
-    TEXT_FIELD(BankTelephone);
-    TEXT_FIELD(BankRouteCode);
-    TEXT_FIELD(BankAccountNumber);
-    TEXT_FIELD(BankNum1);
-    TEXT_FIELD(BankNum2);
     TEXT_FIELD(CheckMemo1);
     TEXT_FIELD(CheckMemo2);
     TEXT_FIELD(Signature);
 #undef TEXT_FIELD
+    for (const AccountField& f : AccountFields())
+        j.insert(QLatin1String(f.recordColumn), f.fromRecord(*r));
     j.insert(QStringLiteral("CheckNumber"), r->CheckNumber);
     j.insert(QStringLiteral("CheckDate"), DelphiTime::toDate(r->CheckDate).toString(Qt::ISODate));
     j.insert(QStringLiteral("CheckAmount"), money(r->CheckAmount));

@@ -46,7 +46,7 @@ int cmdSend(const QStringList& args) {
 
     TDataModule1 data(DataFolder::databasePath());
     if (o.has(QStringLiteral("account")) &&
-        !data.tblSourceAccount().MoveToId(o.value(QStringLiteral("account")).toLongLong()))
+        !data.accountMoveToId(o.value(QStringLiteral("account")).toLongLong()))
         throw Error(
             QStringLiteral("There is no account %1").arg(o.value(QStringLiteral("account"))));
 

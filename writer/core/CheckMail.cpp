@@ -1,6 +1,7 @@
 #include "CheckMail.h"
 
 #include "core/ServiceConfig.h"
+#include "core/Text.h"
 
 #include <QDateTime>
 
@@ -12,14 +13,6 @@ QChar separatorOf(const QString& format, QChar fallback) {
             return c;
     }
     return fallback;
-}
-
-bool blankAfterTrim(const QString& text) {
-    for (QChar c : text) {
-        if (c.unicode() > 32)
-            return false;
-    }
-    return true;
 }
 
 double money(std::int64_t raw) {
@@ -76,7 +69,7 @@ OutgoingMail ComposeCheckMail(const TCheckFileRecord& check, const QString& user
     b << QStringLiteral("A Drafton (tm) Check is attached and ready to print on your printer!")
       << QStringLiteral(" ") << QStringLiteral("On ") + SendTimeText(check.DateTimeSent, locale)
       << check.AccountName1.text();
-    if (!blankAfterTrim(check.AccountName2.text()))
+    if (!Text::blankAfterTrim(check.AccountName2.text()))
         b << check.AccountName2.text();
     b << QStringLiteral("sent you an e-check in the amount of ") +
              locale.formatMoney(money(check.CheckAmount))
@@ -117,7 +110,7 @@ OutgoingMail ComposeFeeMail(const TCheckFileRecord& check, const TCheckFileRecor
 
     m.bodyLines << QStringLiteral("On ") + SendTimeText(check.DateTimeSent, locale)
                 << fee.AccountName1.text();
-    if (!blankAfterTrim(fee.AccountName2.text()))
+    if (!Text::blankAfterTrim(fee.AccountName2.text()))
         m.bodyLines << fee.AccountName2.text();
     m.bodyLines << QStringLiteral("sent an e-check in the amount of ") +
                        locale.formatMoney(money(fee.CheckAmount));

@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/Text.h"
+#include "record/AccountFields.h"
 
 namespace {
 
@@ -9,20 +10,6 @@ bool isDisplayCopy(const QString& field) {
     return field == QLatin1String("PayerMemo") || field == QLatin1String("BankMemo");
 }
 } // namespace
-
-const QStringList& TDataModule1::accountTextColumns() {
-    static const QStringList columns = {
-        QStringLiteral("AccountName1"),    QStringLiteral("AccountName2"),
-        QStringLiteral("AccountAddress1"), QStringLiteral("AccountAddress2"),
-        QStringLiteral("AccountCity"),     QStringLiteral("AccountState"),
-        QStringLiteral("AccountZip"),      QStringLiteral("AccountTelephone"),
-        QStringLiteral("BankName"),        QStringLiteral("BankBranch"),
-        QStringLiteral("BankAddress"),     QStringLiteral("BankCityStateZip"),
-        QStringLiteral("BankTelephone"),   QStringLiteral("RouteCode"),
-        QStringLiteral("AccountNumber"),   QStringLiteral("BankNum1"),
-        QStringLiteral("BankNum2")};
-    return columns;
-}
 
 TDataModule1::TDataModule1(const QString& databasePath, QObject* parent)
     : QObject(parent), m_database(std::make_unique<Database>(databasePath)),
@@ -67,14 +54,8 @@ qint64 TDataModule1::accountId() const {
 
 AccountValues TDataModule1::accountValues() const {
     AccountValues a;
-    QString* fields[] = {&a.AccountName1,  &a.AccountName2, &a.AccountAddress1, &a.AccountAddress2,
-                         &a.AccountCity,   &a.AccountState, &a.AccountZip,      &a.AccountTelephone,
-                         &a.BankName,      &a.BankBranch,   &a.BankAddress,     &a.BankCityStateZip,
-                         &a.BankTelephone, &a.RouteCode,    &a.AccountNumber,   &a.BankNum1,
-                         &a.BankNum2};
-    const QStringList& columns = accountTextColumns();
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        *fields[i] = accountText(columns.at(i));
+    for (const AccountField& f : AccountFields())
+        a.*f.account = accountText(QLatin1String(f.accountColumn));
     a.SignatureGraphic = accountValue(QStringLiteral("SignatureGraphic")).toByteArray();
     return a;
 }
@@ -117,6 +98,12 @@ void TDataModule1::accountNext() {
 void TDataModule1::accountLast() {
     m_accounts->Last();
 }
+bool TDataModule1::accountMoveToId(qint64 id) {
+    return m_accounts->MoveToId(id);
+}
+void TDataModule1::accountCheckBrowseMode() {
+    m_accounts->CheckBrowseMode();
+}
 
 void TDataModule1::AccountSourceDataChange() {
     const QString show = QStringLiteral("ShowSignatureGraphic");
@@ -143,8 +130,11 @@ void TDataModule1::AccountSourceDataChange() {
 // ---- Check register
 
 int TDataModule1::NextCheckNumber() const {
-    m_checks->Last();
-    const int next = m_checks->FieldValue(QStringLiteral("CheckNumber")).toInt() + 1;
+    // A cursor of its own: reading leaves the register cursor where it is.
+    TableCursor t(*m_database, QStringLiteral("Check"));
+    t.Open();
+    t.Last();
+    const int next = t.FieldValue(QStringLiteral("CheckNumber")).toInt() + 1;
     return next == 1 ? 101 : next;
 }
 
@@ -195,11 +185,12 @@ void TDataModule1::DeleteLastCheckRow() {
 
 QList<TDataModule1::CheckRow> TDataModule1::checkRows() const {
     QList<CheckRow> rows;
-    TableCursor& t = *m_checks;
+    // A cursor of its own: reading leaves the register cursor where it is.
+    TableCursor t(*m_database, QStringLiteral("Check"));
+    t.Open();
     if (t.IsEmpty())
         return rows;
-    const qint64 back = t.CurrentId();
-    for (t.First(); !t.Eof(); t.Next()) {
+    for (; !t.Eof(); t.Next()) {
         CheckRow r;
         r.id = t.CurrentId();
         r.Status = t.FieldValue(QStringLiteral("Status")).toInt();
@@ -218,7 +209,6 @@ QList<TDataModule1::CheckRow> TDataModule1::checkRows() const {
         r.CheckDate = t.FieldValue(QStringLiteral("CheckDate")).toDate();
         rows.append(r);
     }
-    t.MoveToId(back);
     return rows;
 }
 

@@ -17,6 +17,8 @@
 //
 // Account is a cursor with one current row, which the windows show and edit through column
 // names; a typed value goes into the row at once and is saved on post or when the cursor moves.
+// The module wraps its cursors: callers go through the account and register calls below, and
+// the calls that only read (const) never move a cursor.
 // Every move, value change and post runs the account data-change step (accountDataChanged), which
 // the check editor and the account editor follow.
 class TDataModule1 : public QObject {
@@ -24,9 +26,6 @@ class TDataModule1 : public QObject {
 
 public:
     using State = TableCursor::State;
-
-    // Account text columns, in the order the check record takes them.
-    static const QStringList& accountTextColumns();
 
     explicit TDataModule1(const QString& databasePath, QObject* parent = nullptr);
     ~TDataModule1() override;
@@ -53,6 +52,10 @@ public:
     void accountPrior();
     void accountNext();
     void accountLast();
+    // Moves to the account with this `ID`; false (and no move) when there is none.
+    bool accountMoveToId(qint64 id);
+    // Saves typed changes of the current account, drops an edit without any.
+    void accountCheckBrowseMode();
 
     // The account data-change step: an account that has never chosen between signature text and
     // picture gets the text (and the default wording when it has none) and is saved; then the
@@ -93,8 +96,6 @@ public:
     void DeleteLastCheckRow();
     // Every register row in the order it was appended.
     QList<CheckRow> checkRows() const;
-
-    TableCursor& tblSourceAccount() { return *m_accounts; }
 
 signals:
     void accountDataChanged();

@@ -16,6 +16,7 @@
 #include "core/Error.h"
 #include "core/Locale.h"
 #include "core/ServiceConfig.h"
+#include "core/Text.h"
 #include "core/Version.h"
 #include "numwords/NumWords.h"
 #include "record/CheckRecordBuild.h"
@@ -82,21 +83,6 @@ QString upperAZ(const QString& text) {
     return out;
 }
 
-bool blankAfterTrim(const QString& text) {
-    for (QChar c : text) {
-        if (c.unicode() > 32)
-            return false;
-    }
-    return true;
-}
-
-// Shows the busy cursor while a send blocks the window.
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 } // namespace
 
 TfrmMain::TfrmMain()
@@ -463,7 +449,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     // Account changes typed but not saved are kept rather than lost with the program.
     runCommand(this, [this] {
         if (m_data)
-            m_data->tblSourceAccount().CheckBrowseMode();
+            m_data->accountCheckBrowseMode();
     });
     try {
         SaveWindowPlacement(QStringLiteral("Drafton"), {saveGeometry(), {}});
@@ -537,17 +523,17 @@ void TfrmMain::ShowPayerBlock() {
     const TCheckFileRecord& r = *m_check;
     QStringList lines;
     lines << r.AccountName1.text();
-    if (!blankAfterTrim(r.AccountName2.text()))
+    if (!Text::blankAfterTrim(r.AccountName2.text()))
         lines << r.AccountName2.text();
     lines << r.AccountAddress1.text();
-    if (!blankAfterTrim(r.AccountAddress2.text()))
+    if (!Text::blankAfterTrim(r.AccountAddress2.text()))
         lines << r.AccountAddress2.text();
-    if (!blankAfterTrim(r.AccountCity.text().trimmed() + r.AccountState.text().trimmed()))
+    if (!Text::blankAfterTrim(r.AccountCity.text().trimmed() + r.AccountState.text().trimmed()))
         lines << QStringLiteral("%1, %2 %3")
                      .arg(r.AccountCity.text(), r.AccountState.text(), r.AccountZip.text());
     else
         lines << QString();
-    if (!blankAfterTrim(r.AccountTelephone.text()))
+    if (!Text::blankAfterTrim(r.AccountTelephone.text()))
         lines << r.AccountTelephone.text();
     const QString text = lines.join(u'\n');
     memoPayerInfo1->setPlainText(text);

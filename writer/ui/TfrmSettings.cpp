@@ -3,6 +3,7 @@
 #include "CheckDispatch.h"
 #include "Command.h"
 #include "MailSignInPanel.h"
+#include "SecurityChoice.h"
 #include "TfrmAccountEdit.h"
 #include "TfrmMain.h"
 #include "core/Error.h"
@@ -177,14 +178,7 @@ void TfrmSettings::FormShow() {
     edtEmailAddress->setText(s.EmailAddress);
     edtSMTPPort->setValue(s.SMTPPort);
     edtPOP3Port->setValue(s.POP3Port);
-    // A stored mode that is not one of the three shows as the first choice until saved.
-    int security = -1;
-    try {
-        security = cmbSMTPSecurity->findData(
-            MailSecurityText::toText(MailSecurityText::parse(s.SMTPSecurity)));
-    } catch (const Error&) {
-    }
-    cmbSMTPSecurity->setCurrentIndex(security < 0 ? 0 : security);
+    SecurityChoice::showStored(cmbSMTPSecurity, s.SMTPSecurity);
     chkAuthenticate->setChecked(s.Authenticate);
     m_signIn->load(s);
     updateClearText();

@@ -2,6 +2,7 @@
 
 #include "Command.h"
 #include "oauth/AccountSignIn.h"
+#include "oauth/MailAutoconfig.h"
 #include "settings/CredentialStore.h"
 
 #include <QComboBox>
@@ -69,11 +70,23 @@ MailSignInPanel::MailSignInPanel(QWidget* parent) : QWidget(parent) {
         "A PEM file of certificate authorities trusted beside the system's, for a provider "
         "whose certificate the system does not know."));
 
+    m_lblOffer = new QLabel(this);
+    m_lblOffer->setObjectName(QStringLiteral("lblOfferedSettings"));
+    m_lblOffer->setWordWrap(true);
+    m_btnUseOffer = new QPushButton(QStringLiteral("Use these settings"), this);
+    m_btnUseOffer->setObjectName(QStringLiteral("btnUseOfferedSettings"));
+    m_lblOffer->hide();
+    m_btnUseOffer->hide();
+
     auto* providerRow = new QHBoxLayout;
     providerRow->addWidget(m_cmbProvider, 1);
     providerRow->addWidget(m_btnSignIn);
     auto* form = new QFormLayout(this);
     form->setContentsMargins(0, 0, 0, 0);
+    auto* offerRow = new QHBoxLayout;
+    offerRow->addWidget(m_lblOffer, 1);
+    offerRow->addWidget(m_btnUseOffer);
+    form->addRow(offerRow);
     form->addRow(QStringLiteral("Sign-in  "), m_cmbSignIn);
     form->addRow(QStringLiteral("Provider  "), providerRow);
     form->addRow(QString(), m_lblState);
@@ -86,6 +99,23 @@ MailSignInPanel::MailSignInPanel(QWidget* parent) : QWidget(parent) {
         emit signInChanged();
     });
     connect(m_cmbProvider, &QComboBox::currentIndexChanged, this, [this] { showState(); });
+    connect(m_btnUseOffer, &QPushButton::clicked, this, [this] {
+        if (!m_offer)
+            return;
+        const MailProvider offer = *m_offer;
+        if (offer.signIn == SignInKind::OAuth2) {
+            const int i = m_cmbProvider->findData(offer.id);
+            if (i >= 0) {
+                m_cmbProvider->setCurrentIndex(i);
+                m_cmbSignIn->setCurrentIndex(1);
+            }
+        } else {
+            m_cmbSignIn->setCurrentIndex(0);
+        }
+        m_lblOffer->hide();
+        m_btnUseOffer->hide();
+        emit settingsAccepted(offer);
+    });
     connect(m_btnSignIn, &QPushButton::clicked, this,
             [this] { runCommand(this, [this] { signIn(); }); });
 }
@@ -124,6 +154,19 @@ void MailSignInPanel::updateClearText(MailSecurity security, bool hasPassword) {
         MailSecurityText::clearTextWarning(security, hasPassword && !usesProvider());
     m_lblClearText->setText(text);
     m_lblClearText->setVisible(!text.isEmpty());
+}
+
+void MailSignInPanel::offerFor(const QString& emailAddress) {
+    const QString address = emailAddress.trimmed();
+    if (address == m_offeredFor)
+        return;
+    m_offeredFor = address;
+    m_offer = MailAutoconfig::lookup(address);
+    m_lblOffer->setText(
+        m_offer ? QStringLiteral("Settings found for %1").arg(MailAutoconfig::describe(*m_offer))
+                : QString());
+    m_lblOffer->setVisible(bool(m_offer));
+    m_btnUseOffer->setVisible(bool(m_offer));
 }
 
 void MailSignInPanel::signIn() {

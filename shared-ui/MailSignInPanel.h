@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mail/MailSecurity.h"
+#include "oauth/MailProviders.h"
 #include "oauth/OAuthFlow.h"
 #include "settings/SettingsRecord.h"
 
@@ -28,6 +29,10 @@ public:
     void updateClearText(MailSecurity security, bool hasPassword);
     bool usesProvider() const;
 
+    // Looks up the server settings of the address (the built-in table, then the provider's
+    // autoconfig document) and offers them; nothing changes until "Use these settings".
+    void offerFor(const QString& emailAddress);
+
     // Runs the provider's sign-in (the browser, then the redirect to this computer).
     void signIn();
 
@@ -38,6 +43,8 @@ public:
 
 signals:
     void signInChanged();
+    // The user accepted the offered settings: the window fills its server fields.
+    void settingsAccepted(const MailProvider& provider);
 
 private:
     void showState();
@@ -49,6 +56,10 @@ private:
     QLabel* m_lblStorage = nullptr;
     QLabel* m_lblClearText = nullptr;
     QLineEdit* m_edtCAFile = nullptr;
+    QLabel* m_lblOffer = nullptr;
+    QPushButton* m_btnUseOffer = nullptr;
+    std::optional<MailProvider> m_offer;
+    QString m_offeredFor;
     std::function<QString()> m_user;
     OAuthTokens m_tokens;
     QString m_tokensProvider;

@@ -119,6 +119,21 @@ TfrmCashelSettings::TfrmCashelSettings(TfrmCashelMain& owner)
     });
     form->addRow(m_signIn);
     connect(m_signIn, &MailSignInPanel::signInChanged, this, [this] { updateClearText(); });
+    connect(m_edtEmailAddress, &QLineEdit::editingFinished, this,
+            [this] { m_signIn->offerFor(m_edtEmailAddress->text()); });
+    connect(m_signIn, &MailSignInPanel::settingsAccepted, this, [this](const MailProvider& p) {
+        if (!p.pop3.isEmpty()) {
+            m_edtPOP3->setText(p.pop3.host);
+            m_edtPOP3Port->setValue(p.pop3.port);
+            m_cmbPOP3Security->setCurrentIndex(
+                m_cmbPOP3Security->findData(MailSecurityText::toText(p.pop3.security)));
+        }
+        if (!p.smtp.isEmpty()) {
+            m_edtSMTP->setText(p.smtp.host);
+            m_edtSMTPPort->setValue(p.smtp.port);
+        }
+        updateClearText();
+    });
     connect(m_cmbPOP3Security, &QComboBox::currentIndexChanged, this,
             [this] { updateClearText(); });
     connect(m_edtPassword, &QLineEdit::textChanged, this, [this] { updateClearText(); });

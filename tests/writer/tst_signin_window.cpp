@@ -18,6 +18,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -169,6 +170,33 @@ private slots:
         QVERIFY(warning->isVisible());
         child<QCheckBox>(s, "chkAuthenticate")->setChecked(false);
         QVERIFY(!warning->isVisible());
+    }
+
+    // Typing a known address offers the provider's settings; nothing changes until accepted.
+    void settingsFillThemselves() {
+        writeSettings(QStringLiteral("none"), false);
+        TfrmSettings& s = openSettings();
+        QTRY_VERIFY(s.isVisible());
+        auto* email = child<QLineEdit>(s, "edtEmailAddress");
+        auto* smtp = child<QLineEdit>(s, "edtSMTP");
+        const QString before = smtp->text();
+        email->setText(QStringLiteral("someone@gmail.com"));
+        emit email->editingFinished();
+        auto* offer = child<QLabel>(s, "lblOfferedSettings");
+        QVERIFY(offer->isVisible());
+        QVERIFY2(offer->text().contains(QLatin1String("smtp.gmail.com:465 SSL/TLS")),
+                 qPrintable(offer->text()));
+        QCOMPARE(smtp->text(), before);
+        child<QPushButton>(s, "btnUseOfferedSettings")->click();
+        QCOMPARE(smtp->text(), QStringLiteral("smtp.gmail.com"));
+        QCOMPARE(child<QSpinBox>(s, "edtSMTPPort")->value(), 465);
+        QCOMPARE(child<QComboBox>(s, "cmbSMTPSecurity")->currentData().toString(),
+                 QStringLiteral("tls"));
+        QCOMPARE(child<QComboBox>(s, "cmbSignIn")->currentData().toString(),
+                 QStringLiteral("oauth2"));
+        QCOMPARE(child<QComboBox>(s, "cmbProvider")->currentData().toString(),
+                 QStringLiteral("gmail"));
+        QVERIFY(!offer->isVisible());
     }
 
 private:

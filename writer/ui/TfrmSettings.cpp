@@ -118,6 +118,22 @@ TfrmSettings::TfrmSettings(TfrmMain& main, TfrmAccountEdit& accountEdit)
     });
     form->addRow(m_signIn);
     connect(m_signIn, &MailSignInPanel::signInChanged, this, [this] { updateClearText(); });
+    connect(edtEmailAddress, &QLineEdit::editingFinished, this,
+            [this] { m_signIn->offerFor(edtEmailAddress->text()); });
+    connect(m_signIn, &MailSignInPanel::settingsAccepted, this, [this](const MailProvider& p) {
+        if (!p.smtp.isEmpty()) {
+            edtSMTP->setText(p.smtp.host);
+            edtSMTPPort->setValue(p.smtp.port);
+            cmbSMTPSecurity->setCurrentIndex(
+                cmbSMTPSecurity->findData(MailSecurityText::toText(p.smtp.security)));
+            chkAuthenticate->setChecked(true);
+        }
+        if (!p.pop3.isEmpty()) {
+            edtPOP3->setText(p.pop3.host);
+            edtPOP3Port->setValue(p.pop3.port);
+        }
+        updateClearText();
+    });
     connect(cmbSMTPSecurity, &QComboBox::currentIndexChanged, this, [this] { updateClearText(); });
     connect(edtPassword, &QLineEdit::textChanged, this, [this] { updateClearText(); });
     connect(chkAuthenticate, &QCheckBox::toggled, this, [this] { updateClearText(); });

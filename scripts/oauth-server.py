@@ -11,7 +11,7 @@ Listens on a free port (written to PORTFILE) and serves:
   POST /introspect  Dovecot's oauth2 passdb asks here: {"active": true, "username": ...} for a
                     live access token that carries REQUIRED_SCOPE (default "mail")
   POST /control     action=expire|revoke|reset [user=NAME]: expire the user's access tokens,
-                    revoke their refresh tokens, or forget everything
+                    revoke their refresh tokens, or forget them (every user's without NAME)
 Nothing is kept on disk.
 """
 import base64
@@ -106,7 +106,9 @@ class Handler(BaseHTTPRequestHandler):
                 user = f.get("user")
                 action = f.get("action")
                 if action == "reset":
-                    CODES.clear(); ACCESS.clear(); REFRESH.clear()
+                    for table in (CODES, ACCESS, REFRESH):
+                        for k in [k for k, t in table.items() if user in (None, t["user"])]:
+                            del table[k]
                 elif action == "expire":
                     for t in ACCESS.values():
                         if user in (None, t["user"]):

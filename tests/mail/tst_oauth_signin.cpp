@@ -51,7 +51,9 @@ class TestOAuthSignIn : public QObject {
         QNetworkRequest request(QUrl(env("NORVANE_OAUTH_SERVER") + QStringLiteral("/control")));
         request.setHeader(QNetworkRequest::ContentTypeHeader,
                           QStringLiteral("application/x-www-form-urlencoded"));
-        QNetworkReply* reply = m_browser.post(request, "action=" + action.toLatin1());
+        // Only this test's user: other tests sign in at the same server meanwhile.
+        QNetworkReply* reply =
+            m_browser.post(request, "action=" + action.toLatin1() + "&user=" + user().toUtf8());
         QSignalSpy done(reply, &QNetworkReply::finished);
         QVERIFY(done.wait(10000));
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);

@@ -58,9 +58,9 @@ class TestSignInWindow : public QObject {
                         env("NORVANE_OAUTH_SMTP_PORT").toInt());
         RegWriteString(key, QStringLiteral("Drafton SMTPSecurity"), security);
         RegWriteString(key, QStringLiteral("Drafton POP3"), QStringLiteral("127.0.0.1"));
-        RegWriteString(key, QStringLiteral("Drafton UserID"), env("NORVANE_OAUTH_PAYER_USER"));
+        RegWriteString(key, QStringLiteral("Drafton UserID"), env("NORVANE_OAUTH_PAYEE_USER"));
         RegWriteString(key, QStringLiteral("Drafton EmailAddress"),
-                       env("NORVANE_OAUTH_PAYER_ADDRESS"));
+                       env("NORVANE_OAUTH_PAYEE_ADDRESS"));
         RegWriteBool(key, QStringLiteral("Authenticate"), authenticate);
         RegWriteString(key, QStringLiteral("OAuthProviders"), providers);
         RegWriteString(key, QStringLiteral("CAFile"), env("NORVANE_OAUTH_CA"));
@@ -134,7 +134,8 @@ private slots:
         QCOMPARE(saved.SignIn.text(), QStringLiteral("oauth2"));
         QCOMPARE(saved.OAuthProvider.text(), QStringLiteral("local"));
         QVERIFY(!saved.OAuthRefreshToken.isEmpty());
-        // Kept enciphered like the password, never as it is.
+        // Kept enciphered like the password, never as it is. (A second user of the OAuth pair:
+        // the sign-in tests switch tokens of theirs off meanwhile.)
         QVERIFY(!readFile().contains(saved.OAuthRefreshToken.toUtf8()));
 
         const SmtpAccount account = SmtpAccountFromSettings(saved);

@@ -1,5 +1,6 @@
 #include "CashelInstance.h"
 #include "Dialogs.h"
+#include "ProgramInfo.h"
 #include "TfrmCashelMain.h"
 #include "core/DataFolder.h"
 #include "core/Error.h"
@@ -42,6 +43,14 @@ void quitOnTerminationSignals() {
 
 // cashel [FILE]: the check receiver; FILE is an e-check file to take in at start.
 int main(int argc, char* argv[]) {
+    if (const auto status = AnswerInfoOptions(
+            argc, argv,
+            {"Cashel", "cashel", "[FILE]",
+             "Cashel, the check receiver: fetch, store and print e-checks received by mail.",
+             "  NORVANE_PRINT_PDF_DIR     a folder that takes the printed pages as PDF files\n\n"
+             "FILE, an e-check file (*.$$$), is taken in at start; a Cashel already running on "
+             "the same data\nfolder takes it instead.\n"}))
+        return *status;
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Norvane"));
     QApplication::setApplicationName(QStringLiteral("Cashel"));
@@ -66,6 +75,7 @@ int main(int argc, char* argv[]) {
     QObject::connect(instance.get(), &CashelInstance::fileHandedOver, main.get(),
                      &TfrmCashelMain::takeHandedOver);
     // Shown from within the event loop, so that intake and the notices at start run inside it.
+    ApplyStartPosition(*main);
     QTimer::singleShot(0, main.get(), [&main] { main->show(); });
     return QApplication::exec();
 }

@@ -1,17 +1,26 @@
 #include "Dialogs.h"
 #include "DraftonProgram.h"
+#include "ProgramInfo.h"
 #include "TfrmMain.h"
 #include "core/Error.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    if (const auto status =
+            AnswerInfoOptions(argc, argv,
+                              {"Drafton", "drafton", "",
+                               "Drafton, the check writer: write a bank check on screen and "
+                               "send it by e-mail.",
+                               ""}))
+        return *status;
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Norvane"));
     QApplication::setApplicationName(QStringLiteral("Drafton"));
     QApplication::setApplicationDisplayName(QStringLiteral("Drafton"));
     try {
         DraftonProgram program;
+        ApplyStartPosition(program.frmMain());
         program.frmMain().show();
         return QApplication::exec();
     } catch (const Error& e) {

@@ -11,6 +11,7 @@ packages=(
   xvfb xauth sqlite3 python3
   desktop-file-utils xdg-utils shared-mime-info appstream librsvg2-bin dpkg-dev file binutils
   clang libclang-rt-14-dev libbenchmark-dev
+  qtkeychain-qt6-dev libsecret-1-0 gnome-keyring libsecret-tools dbus
 )
 
 missing=()

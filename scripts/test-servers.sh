@@ -4,6 +4,11 @@
 #                                       STARTTLS and AUTH, SMTP over TLS, and a port that, like a
 #                                       provider's submission server for remote clients, adds no
 #                                       missing Message-ID, Date or From), write DIR/env
+#   scripts/test-servers.sh start DIR oauth
+#                                       the same pair, but signing in only with OAuth2 bearer
+#                                       tokens (XOAUTH2, OAUTHBEARER) that Dovecot checks against
+#                                       a local authorization server (scripts/oauth-server.py);
+#                                       DIR/env then says NORVANE_OAUTH_* instead of NORVANE_TEST_*
 #   scripts/test-servers.sh stop DIR    stop what start started
 #   scripts/test-servers.sh add-user DIR NAME
 #                                       one more mailbox on the running servers (for a test that
@@ -16,6 +21,7 @@ set -euo pipefail
 
 cmd=${1:-}
 dir=${2:-}
+variant=${3:-}
 if [ -z "$cmd" ] || [ -z "$dir" ]; then
   echo "usage: $0 start|stop DIR | add-user DIR NAME" >&2
   exit 2
@@ -39,6 +45,10 @@ stop_servers() {
       for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     fi
     rm -f "$d/dovecot.pid"
+  fi
+  if [ -f "$d/oauth-server.pid" ]; then
+    kill -TERM "$(cat "$d/oauth-server.pid")" 2>/dev/null || true
+    rm -f "$d/oauth-server.pid"
   fi
   # postfix stop returns before the master has gone; wait for its pid file to go.
   for _ in $(seq 1 50); do
@@ -115,10 +125,10 @@ rm -rf "${dir:?}"/*
 mkdir -p "$dir/tls" "$dir/mail" "$dir/dovecot-run" "$dir/dovecot-state" "$dir/postfix"
 
 # Free ports: bind them all at once so no two are the same, then let go.
-read -r p_smtp p_smtps p_smtp_notls p_pop3 p_pop3s p_auth p_smtp_remote < <(/usr/bin/python3 - <<'PY'
+read -r p_smtp p_smtps p_smtp_notls p_pop3 p_pop3s p_auth p_smtp_remote p_smtp_bearer < <(/usr/bin/python3 - <<'PY'
 import socket
 socks = []
-for _ in range(7):
+for _ in range(8):
     s = socket.socket()
     s.bind(("127.0.0.1", 0))
     socks.append(s)
@@ -148,6 +158,41 @@ for u in "${users[@]}"; do
 done
 chown -R "$mail_uid:$mail_gid" "$dir/mail"
 
+prefix=NORVANE_TEST
+mechanisms="plain login apop"
+passdb="passdb {
+  driver = passwd-file
+  args = scheme=PLAIN username_format=%n $dir/users
+}"
+extra_smtpd=
+if [ "$variant" = oauth ]; then
+  prefix=NORVANE_OAUTH
+  # The authorization server first: Dovecot asks it about every token.
+  /usr/bin/python3 "$(dirname "$0")/oauth-server.py" "$dir/oauth-server.port" \
+    >>"$dir/oauth-server.out" 2>&1 &
+  echo $! > "$dir/oauth-server.pid"
+  for _ in $(seq 1 100); do [ -s "$dir/oauth-server.port" ] && break; sleep 0.05; done
+  p_oauth=$(cat "$dir/oauth-server.port")
+  cat > "$dir/dovecot-oauth2.conf.ext" <<CONF
+introspection_mode = post
+introspection_url = http://127.0.0.1:$p_oauth/introspect
+username_attribute = username
+active_attribute = active
+active_value = true
+CONF
+  mechanisms="xoauth2 oauthbearer"
+  passdb="passdb {
+  driver = oauth2
+  mechanisms = xoauth2 oauthbearer
+  args = $dir/dovecot-oauth2.conf.ext
+}"
+  # A submission port that announces OAUTHBEARER alone.
+  extra_smtpd="127.0.0.1:$p_smtp_bearer inet n - n - - smtpd -o smtpd_sasl_mechanism_filter=oauthbearer"
+elif [ -n "$variant" ]; then
+  echo "usage: $0 start DIR [oauth]" >&2
+  exit 2
+fi
+
 cat > "$dir/dovecot.conf" <<CONF
 base_dir = $dir/dovecot-run
 state_dir = $dir/dovecot-state
@@ -158,16 +203,14 @@ ssl = yes
 ssl_cert = <$dir/tls/server.crt
 ssl_key = <$dir/tls/server.key
 ssl_min_protocol = TLSv1.2
-auth_mechanisms = plain login apop
+auth_mechanisms = $mechanisms
+auth_verbose = yes
 disable_plaintext_auth = no
 auth_failure_delay = 0
 first_valid_uid = $mail_uid
 mail_location = maildir:$dir/mail/%n
 pop3_uidl_format = %08Xu%08Xv
-passdb {
-  driver = passwd-file
-  args = scheme=PLAIN username_format=%n $dir/users
-}
+$passdb
 userdb {
   driver = static
   args = uid=$mail_uid gid=$mail_gid home=$dir/mail/%n
@@ -254,6 +297,7 @@ cat > "$pf/master.cf" <<CONF
 127.0.0.1:$p_smtps inet n - n - - smtpd -o smtpd_tls_wrappermode=yes
 127.0.0.1:$p_smtp_notls inet n - n - - smtpd -o smtpd_tls_security_level=none -o smtpd_sasl_auth_enable=no
 127.0.0.1:$p_smtp_remote inet n - n - - smtpd -o smtpd_tls_security_level=none -o smtpd_sasl_auth_enable=no -o local_header_rewrite_clients=
+$extra_smtpd
 pickup    unix  n - n 60 1 pickup
 cleanup   unix  n - n - 0 cleanup
 qmgr      unix  n - n 300 1 qmgr
@@ -307,25 +351,30 @@ wait_port "$p_smtp" "Postfix SMTP"
 wait_port "$p_smtps" "Postfix SMTPS"
 wait_port "$p_smtp_notls" "Postfix SMTP without TLS"
 wait_port "$p_smtp_remote" "Postfix SMTP for remote clients"
+[ -z "$extra_smtpd" ] || wait_port "$p_smtp_bearer" "Postfix SMTP with OAUTHBEARER alone"
 
 {
-  echo "NORVANE_TEST_HOST=127.0.0.1"
-  echo "NORVANE_TEST_DOMAIN=$domain"
-  echo "NORVANE_TEST_SMTP_PORT=$p_smtp"
-  echo "NORVANE_TEST_SMTPS_PORT=$p_smtps"
-  echo "NORVANE_TEST_SMTP_NOTLS_PORT=$p_smtp_notls"
+  echo "${prefix}_HOST=127.0.0.1"
+  echo "${prefix}_DOMAIN=$domain"
+  echo "${prefix}_SMTP_PORT=$p_smtp"
+  echo "${prefix}_SMTPS_PORT=$p_smtps"
+  echo "${prefix}_SMTP_NOTLS_PORT=$p_smtp_notls"
   # Mail through this port keeps its headers as sent: nothing missing is added.
-  echo "NORVANE_TEST_SMTP_REMOTE_PORT=$p_smtp_remote"
-  echo "NORVANE_TEST_POP3_PORT=$p_pop3"
-  echo "NORVANE_TEST_POP3S_PORT=$p_pop3s"
-  echo "NORVANE_TEST_CA=$dir/tls/ca.crt"
-  echo "NORVANE_TEST_MAIL_ROOT=$dir/mail"
-  echo "NORVANE_TEST_USERS=\"${users[*]}\""
+  echo "${prefix}_SMTP_REMOTE_PORT=$p_smtp_remote"
+  echo "${prefix}_POP3_PORT=$p_pop3"
+  echo "${prefix}_POP3S_PORT=$p_pop3s"
+  echo "${prefix}_CA=$dir/tls/ca.crt"
+  echo "${prefix}_MAIL_ROOT=$dir/mail"
+  if [ "$variant" = oauth ]; then
+    echo "${prefix}_SMTP_BEARER_PORT=$p_smtp_bearer"
+    echo "${prefix}_SERVER=http://127.0.0.1:$p_oauth"
+  fi
+  echo "${prefix}_USERS=\"${users[*]}\""
   for u in "${users[@]}"; do
     U=$(echo "$u" | tr '[:lower:]' '[:upper:]')
-    echo "NORVANE_TEST_${U}_USER=$u"
-    echo "NORVANE_TEST_${U}_PASSWORD=$u-pw"
-    echo "NORVANE_TEST_${U}_ADDRESS=$u@$domain"
-    echo "NORVANE_TEST_${U}_MAILDIR=$dir/mail/$u"
+    echo "${prefix}_${U}_USER=$u"
+    echo "${prefix}_${U}_PASSWORD=$u-pw"
+    echo "${prefix}_${U}_ADDRESS=$u@$domain"
+    echo "${prefix}_${U}_MAILDIR=$dir/mail/$u"
   done
 } > "$dir/env"

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <openssl/err.h>
 #include <openssl/provider.h>
+#include <openssl/rand.h>
 
 namespace {
 #ifdef _WIN32
@@ -60,6 +61,22 @@ QByteArray sha1(QByteArrayView data) {
                    nullptr) != 1)
         throw Error(QStringLiteral("SHA-1 failed"));
     return QByteArray(reinterpret_cast<const char*>(digest), static_cast<qsizetype>(len));
+}
+
+QByteArray sha256(QByteArrayView data) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (EVP_Digest(data.data(), static_cast<size_t>(data.size()), digest, &len, EVP_sha256(),
+                   nullptr) != 1)
+        throw Error(QStringLiteral("SHA-256 failed"));
+    return QByteArray(reinterpret_cast<const char*>(digest), static_cast<qsizetype>(len));
+}
+
+QByteArray randomBytes(int count) {
+    QByteArray out(count, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), count) != 1)
+        throw Error(QStringLiteral("No random numbers are available."));
+    return out;
 }
 
 QByteArray crypt(const EVP_CIPHER* cipher, QByteArrayView key, QByteArrayView iv,

@@ -29,6 +29,9 @@ QString cipherMissingMessage();
 Cipher fetchCipher(const char* name);
 
 QByteArray sha1(QByteArrayView data);
+QByteArray sha256(QByteArrayView data);
+// Bytes from OpenSSL's CSPRNG; throws when it cannot supply them.
+QByteArray randomBytes(int count);
 
 // One whole run of a cipher with an explicit key length (EVP would cut Blowfish and RC4 keys to
 // 16 bytes otherwise), no padding. Throws on failure.

@@ -15,6 +15,14 @@ MailSecurity MailSecurityText::parse(const QString& text) {
         QStringLiteral("Unknown connection security \"%1\": use none, starttls or tls.").arg(text));
 }
 
+QString MailSecurityText::clearTextWarning(MailSecurity security, bool sendsPassword) {
+    if (security != MailSecurity::None || !sendsPassword)
+        return {};
+    return QStringLiteral("With security \"None\" your password travels in clear text: anyone "
+                          "on the way can read it. Choose STARTTLS or SSL/TLS if your provider "
+                          "offers it.");
+}
+
 QString MailSecurityText::toText(MailSecurity security) {
     switch (security) {
     case MailSecurity::None:

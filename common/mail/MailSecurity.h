@@ -12,4 +12,7 @@ namespace MailSecurityText {
 // an error naming the accepted words: never a quiet fall-back to a plain connection.
 MailSecurity parse(const QString& text);
 QString toText(MailSecurity security);
+// The one rule for saying a password goes out unprotected: a non-empty text when the connection
+// is plain ("none") and a password is sent on it.
+QString clearTextWarning(MailSecurity security, bool sendsPassword);
 } // namespace MailSecurityText

@@ -68,7 +68,9 @@ void Pop3Client::Connect(int timeoutMs) {
                                 .arg(m_connection.serverName()));
             m_connection.startTls();
         }
-        if (m_useApop) {
+        if (m_tokenSource) {
+            authenticateWithToken();
+        } else if (m_useApop) {
             const qsizetype open = greeting.indexOf(QLatin1Char('<'));
             const qsizetype close = open < 0 ? -1 : greeting.indexOf(QLatin1Char('>'), open);
             if (close < 0)
@@ -83,6 +85,60 @@ void Pop3Client::Connect(int timeoutMs) {
         m_connection.close();
         throw;
     }
+}
+
+bool Pop3Client::tryToken(OAuthSasl::Mechanism mechanism, const QString& token, QString& refusal) {
+    m_connection.writeLine("AUTH " + OAuthSasl::name(mechanism));
+    m_connection.beginReply();
+    QByteArray line = m_connection.readLine();
+    if (line != "+" && !line.startsWith("+ ")) {
+        ReplyParser::pop3Status(line, m_lastReply);
+        throw ProtocolError(m_lastReply, m_connection.address());
+    }
+    m_connection.writeLine(
+        OAuthSasl::response(mechanism, m_tokenSource->user(), token, m_host, m_port).toBase64());
+    m_connection.beginReply();
+    line = m_connection.readLine();
+    QString status;
+    if (line == "+" || line.startsWith("+ ")) {
+        // A refusal comes as a JSON challenge that must be answered before the final reply.
+        status = OAuthSasl::refusalText(line.mid(2));
+        m_connection.writeLine("AQ==");
+        m_connection.beginReply();
+        line = m_connection.readLine();
+    }
+    if (ReplyParser::pop3Status(line, m_lastReply))
+        return true;
+    // An unreachable token service is not the token's fault: renewing would not help.
+    const QString text = m_lastReply.lines.value(0);
+    if (text.contains(QLatin1String("[SYS/")) || text.contains(QLatin1String("aborted")))
+        throw ProtocolError(m_lastReply, m_connection.address());
+    refusal =
+        m_lastReply.text() + (status.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(status));
+    return false;
+}
+
+void Pop3Client::authenticateWithToken() {
+    QStringList capabilities;
+    QStringList offered;
+    if (Capabilities(capabilities))
+        for (const QString& c : std::as_const(capabilities))
+            if (c.section(QLatin1Char(' '), 0, 0)
+                    .compare(QLatin1String("SASL"), Qt::CaseInsensitive) == 0)
+                offered = c.section(QLatin1Char(' '), 1)
+                              .toUpper()
+                              .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const auto mechanism = OAuthSasl::choose(offered);
+    if (!mechanism)
+        throw Error(OAuthSasl::notOfferedText(m_connection.serverName(), offered));
+    QString refusal;
+    if (tryToken(*mechanism, m_tokenSource->currentToken(), refusal))
+        return;
+    // Refused: the token may have expired or been withdrawn. Renew it once, silently.
+    if (tryToken(*mechanism, m_tokenSource->renewedToken(), refusal))
+        return;
+    throw Error(QStringLiteral("The %1 refused the sign-in of %2 with a fresh token: %3")
+                    .arg(m_connection.serverName(), m_tokenSource->user(), refusal));
 }
 
 int Pop3Client::CheckMessages() {

@@ -4,6 +4,7 @@
 #include "mail/MailMessage.h"
 #include "mail/MailReply.h"
 #include "mail/MailSecurity.h"
+#include "oauth/OAuthSasl.h"
 
 #include <QByteArray>
 #include <QList>
@@ -22,6 +23,9 @@ public:
     quint16 port() const { return m_port; }
     void setUserName(const QString& name) { m_userName = name; }
     void setPassword(const QString& password) { m_password = password; }
+    // With a token source, Connect signs in with AUTH XOAUTH2 or OAUTHBEARER (RFC 5034) instead
+    // of a password; a refused token is renewed once.
+    void setTokenSource(AccessTokenSourcePtr source) { m_tokenSource = std::move(source); }
     // APOP instead of USER/PASS; off unless asked for.
     void setUseApop(bool use) { m_useApop = use; }
     void setSecurity(MailSecurity security) { m_security = security; }
@@ -111,6 +115,8 @@ private:
     // Lines up to the terminating ".", with the leading doubled dot undone.
     template <typename Sink>
     void readListing(Sink&& sink);
+    void authenticateWithToken();
+    bool tryToken(OAuthSasl::Mechanism mechanism, const QString& token, QString& refusal);
 
     LineConnection m_connection{QStringLiteral("POP3")};
     QString m_host;
@@ -118,6 +124,7 @@ private:
     QString m_userName;
     QString m_password;
     bool m_useApop = false;
+    AccessTokenSourcePtr m_tokenSource;
     MailSecurity m_security = MailSecurity::None;
     MailReply m_lastReply;
     bool m_pipelining = false;

@@ -85,8 +85,52 @@ void SmtpClient::Connect(int timeoutMs) {
     }
 }
 
+bool SmtpClient::tryToken(OAuthSasl::Mechanism mechanism, const QString& token, QString& refusal) {
+    // The response goes after the 334, never on the AUTH line: long tokens would pass the
+    // server's command line limit there.
+    SendCmd("AUTH " + OAuthSasl::name(mechanism), {334});
+    MailReply reply = SendCmd(
+        OAuthSasl::response(mechanism, m_tokenSource->user(), token, m_host, m_port).toBase64());
+    if (reply.code == QLatin1String("235"))
+        return true;
+    QString status;
+    if (reply.code == QLatin1String("334")) {
+        // A refusal comes as a JSON challenge that must be answered before the final reply.
+        status = OAuthSasl::refusalText(reply.lines.value(0).toLatin1());
+        reply = SendCmd("AQ==");
+    }
+    if (!reply.code.startsWith(QLatin1Char('5')) || reply.code == QLatin1String("501"))
+        throw ProtocolError(reply, m_connection.address());
+    refusal = reply.text() + (status.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(status));
+    return false;
+}
+
+void SmtpClient::authenticateWithToken() {
+    if (!m_tokenSource)
+        throw Error(QStringLiteral("There is no sign-in with a provider to use; sign in in the "
+                                   "settings."));
+    const auto mechanism = OAuthSasl::choose(m_authSchemes);
+    if (!mechanism)
+        throw Error(OAuthSasl::notOfferedText(m_connection.serverName(), m_authSchemes));
+    QString refusal;
+    if (tryToken(*mechanism, m_tokenSource->currentToken(), refusal))
+        return;
+    // Refused: the token may have expired or been withdrawn. Renew it once, silently.
+    if (tryToken(*mechanism, m_tokenSource->renewedToken(), refusal))
+        return;
+    throw Error(QStringLiteral("The %1 refused the sign-in of %2 with a fresh token: %3")
+                    .arg(m_connection.serverName(), m_tokenSource->user(), refusal));
+}
+
 void SmtpClient::SmtpAuthenticate() {
-    if (m_authType == atLogin) {
+    if (m_authType == atOAuth2) {
+        authenticateWithToken();
+    } else if (m_authType == atLogin) {
+        if (OAuthSasl::onlyBearer(m_authSchemes))
+            throw Error(QStringLiteral("The %1 accepts only sign-in with a provider (%2), no "
+                                       "password; choose \"Sign in with provider\" in the "
+                                       "settings.")
+                            .arg(m_connection.serverName(), m_authSchemes.join(QLatin1Char(' '))));
         const QByteArray user = m_userName.toUtf8();
         const QByteArray password = m_password.toUtf8();
         // LOGIN when announced or when nothing is announced; PLAIN for servers that only

@@ -4,13 +4,15 @@
 #include "mail/MailMessage.h"
 #include "mail/MailReply.h"
 #include "mail/MailSecurity.h"
+#include "oauth/OAuthSasl.h"
 
 #include <QByteArray>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
-enum TAuthenticationType { atNone, atLogin };
+// atOAuth2: a bearer token from the token source, with XOAUTH2 or OAUTHBEARER.
+enum TAuthenticationType { atNone, atLogin, atOAuth2 };
 
 // A blocking SMTP client: Connect, then any number of Send calls (authenticating once per
 // connection), then Disconnect. Runs on whatever thread calls it.
@@ -29,6 +31,8 @@ public:
     TAuthenticationType authType() const { return m_authType; }
     void setUserName(const QString& name) { m_userName = name; }
     void setPassword(const QString& password) { m_password = password; }
+    // Where atOAuth2 takes its token (and a renewed one when the server refuses it).
+    void setTokenSource(AccessTokenSourcePtr source) { m_tokenSource = std::move(source); }
     // The "X-Mailer" header of every message sent.
     void setMailAgent(const QString& agent) { m_mailAgent = agent; }
     void setSecurity(MailSecurity security) { m_security = security; }
@@ -79,6 +83,10 @@ private:
     void hello();
     void deliver(const QString& from, const QStringList& recipients, const QByteArray& data);
     void checkAddress(const QString& address) const;
+    void authenticateWithToken();
+    // One AUTH exchange with the token: true when signed in, false when the token was refused
+    // (`refusal` then says why).
+    bool tryToken(OAuthSasl::Mechanism mechanism, const QString& token, QString& refusal);
 
     LineConnection m_connection{QStringLiteral("SMTP")};
     QString m_host;
@@ -88,6 +96,7 @@ private:
     TAuthenticationType m_authType = atNone;
     QString m_userName;
     QString m_password;
+    AccessTokenSourcePtr m_tokenSource;
     QString m_mailAgent;
     MailSecurity m_security = MailSecurity::None;
     QStringList m_authSchemes;

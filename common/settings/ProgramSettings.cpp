@@ -4,8 +4,8 @@
 #include "core/ServiceConfig.h"
 #include "core/Text.h"
 #include "core/Version.h"
-#include "crypto/SettingsCipher.h"
 #include "mail/MailSecurity.h"
+#include "settings/CredentialStore.h"
 
 #include <QCoreApplication>
 
@@ -52,13 +52,37 @@ void writeSoundsAndOptions(QSettings& key, const TSettingsRecord& s) {
 }
 
 // The mail values of one program, written in the same order by both.
-void writeMailStrings(QSettings& key, const QString& prefix, const TSettingsRecord& s) {
+void writeMailStrings(SettingsStore& store, const QString& prefix, const TSettingsRecord& s) {
+    QSettings& key = store.key();
     RegWriteString(key, prefix + QStringLiteral("POP3"), s.POP3);
     RegWriteString(key, prefix + QStringLiteral("SMTP"), s.SMTP);
     RegWriteString(key, prefix + QStringLiteral("UserID"), s.UserID);
-    RegWriteString(key, prefix + QStringLiteral("Password"), EncryptSettingString(s.Password));
+    CredentialStore::write(store, prefix + QStringLiteral("Password"), s.Password);
     RegWriteString(key, prefix + QStringLiteral("Domain"), s.Domain);
     RegWriteString(key, prefix + QStringLiteral("EmailAddress"), s.EmailAddress);
+}
+
+// The sign-in choice and its tokens, after every other value of the program.
+void readSignIn(SettingsStore& store, const QString& prefix, TSettingsRecord& s) {
+    QSettings& key = store.key();
+    s.SignIn = RegReadString(key, prefix + QStringLiteral("SignIn"), QStringLiteral("password"));
+    s.OAuthProvider = RegReadString(key, prefix + QStringLiteral("OAuthProvider"), QString());
+    s.OAuthAccessToken = CredentialStore::read(store, prefix + QStringLiteral("OAuthAccessToken"));
+    s.OAuthRefreshToken =
+        CredentialStore::read(store, prefix + QStringLiteral("OAuthRefreshToken"));
+    s.OAuthExpiresAt = RegReadString(key, prefix + QStringLiteral("OAuthExpiresAt"), QString());
+    s.CAFile = RegReadString(key, QStringLiteral("CAFile"), QString());
+}
+
+void writeSignIn(SettingsStore& store, const QString& prefix, const TSettingsRecord& s) {
+    QSettings& key = store.key();
+    RegWriteString(key, prefix + QStringLiteral("SignIn"), s.SignIn);
+    RegWriteString(key, prefix + QStringLiteral("OAuthProvider"), s.OAuthProvider);
+    CredentialStore::write(store, prefix + QStringLiteral("OAuthAccessToken"), s.OAuthAccessToken);
+    CredentialStore::write(store, prefix + QStringLiteral("OAuthRefreshToken"),
+                           s.OAuthRefreshToken);
+    RegWriteString(key, prefix + QStringLiteral("OAuthExpiresAt"), s.OAuthExpiresAt);
+    RegWriteString(key, QStringLiteral("CAFile"), s.CAFile);
 }
 
 // A store that cannot be read is not overwritten; saying so beats losing the user's changes
@@ -83,8 +107,7 @@ void LoadWriterSettings(SettingsStore& store, TSettingsRecord& s, bool& settings
     s.POP3 = RegReadString(key, QStringLiteral("Drafton POP3"), QString());
     s.SMTP = RegReadString(key, QStringLiteral("Drafton SMTP"), ServiceConfig::defaultSmtpHost());
     s.UserID = RegReadString(key, QStringLiteral("Drafton UserID"), QStringLiteral("Drafton"));
-    s.Password =
-        DecryptSettingString(RegReadString(key, QStringLiteral("Drafton Password"), QString()));
+    s.Password = CredentialStore::read(store, QStringLiteral("Drafton Password"));
     s.Domain = RegReadString(key, QStringLiteral("Drafton Domain"), QString());
     s.EmailAddress = RegReadString(key, QStringLiteral("Drafton EmailAddress"), QString());
     s.Authenticate = RegReadBool(key, QStringLiteral("Authenticate"), false);
@@ -95,6 +118,7 @@ void LoadWriterSettings(SettingsStore& store, TSettingsRecord& s, bool& settings
     readSoundsAndOptions(key, s);
     s.SMTPSecurity = RegReadString(key, QStringLiteral("Drafton SMTPSecurity"),
                                    MailSecurityText::toText(MailSecurity::None));
+    readSignIn(store, QStringLiteral("Drafton "), s);
     if (settingsIncomplete)
         ImportInternetAccount(store, s, settingsIncomplete);
 }
@@ -117,11 +141,12 @@ void ImportInternetAccount(const SettingsStore& store, TSettingsRecord& s,
 
 void SaveWriterSettings(SettingsStore& store, const TSettingsRecord& s) {
     QSettings& key = keyForSave(store, QStringLiteral("Drafton POP3"));
-    writeMailStrings(key, QStringLiteral("Drafton "), s);
+    writeMailStrings(store, QStringLiteral("Drafton "), s);
     RegWriteInteger(key, QStringLiteral("Drafton POP3Port"), s.POP3Port);
     RegWriteInteger(key, QStringLiteral("Drafton SMTPPort"), s.SMTPPort);
     writeSoundsAndOptions(key, s);
     RegWriteString(key, QStringLiteral("Drafton SMTPSecurity"), s.SMTPSecurity);
+    writeSignIn(store, QStringLiteral("Drafton "), s);
 }
 
 void LoadReceiverSettings(SettingsStore& store, TSettingsRecord& s) {
@@ -135,8 +160,7 @@ void LoadReceiverSettings(SettingsStore& store, TSettingsRecord& s) {
     s.SMTPPort = RegReadInteger(key, QStringLiteral("Cashel SMTPPort"), 25);
     s.POP3Port = RegReadInteger(key, QStringLiteral("Cashel POP3Port"), 110);
     s.Frequency = RegReadInteger(key, QStringLiteral("Cashel Frequency"), 5);
-    s.Password =
-        DecryptSettingString(RegReadString(key, QStringLiteral("Cashel Password"), QString()));
+    s.Password = CredentialStore::read(store, QStringLiteral("Cashel Password"));
     s.Domain = RegReadString(key, QStringLiteral("Cashel Domain"), QString());
     s.EmailAddress = RegReadString(key, QStringLiteral("Cashel EmailAddress"), QString());
     s.Authenticate = RegReadBool(key, QStringLiteral("Authenticate"), false);
@@ -147,11 +171,12 @@ void LoadReceiverSettings(SettingsStore& store, TSettingsRecord& s) {
     s.CashelPrintFolder = RegReadString(key, QStringLiteral("Cashel PrintFolder"), QString());
     s.CashelOffsetX = RegReadInteger(key, QStringLiteral("Cashel OffsetX"), 0);
     s.CashelOffsetY = RegReadInteger(key, QStringLiteral("Cashel OffsetY"), 0);
+    readSignIn(store, QStringLiteral("Cashel "), s);
 }
 
 void SaveReceiverSettings(SettingsStore& store, const TSettingsRecord& s) {
     QSettings& key = keyForSave(store, QStringLiteral("Cashel POP3"));
-    writeMailStrings(key, QStringLiteral("Cashel "), s);
+    writeMailStrings(store, QStringLiteral("Cashel "), s);
     RegWriteInteger(key, QStringLiteral("Cashel Frequency"), s.Frequency);
     RegWriteInteger(key, QStringLiteral("Cashel POP3Port"), s.POP3Port);
     RegWriteInteger(key, QStringLiteral("Cashel SMTPPort"), s.SMTPPort);
@@ -161,4 +186,5 @@ void SaveReceiverSettings(SettingsStore& store, const TSettingsRecord& s) {
     RegWriteString(key, QStringLiteral("Cashel PrintFolder"), s.CashelPrintFolder);
     RegWriteInteger(key, QStringLiteral("Cashel OffsetX"), s.CashelOffsetX);
     RegWriteInteger(key, QStringLiteral("Cashel OffsetY"), s.CashelOffsetY);
+    writeSignIn(store, QStringLiteral("Cashel "), s);
 }

@@ -2,6 +2,7 @@
 
 #include "settings/CappedString.h"
 
+#include <QString>
 #include <QtGlobal>
 
 // One program's settings in memory. Both programs use the same record; each loads and saves
@@ -42,4 +43,15 @@ struct TSettingsRecord {
     CappedString<255> CashelPrintFolder;
     qint32 CashelOffsetX = 0;
     qint32 CashelOffsetY = 0;
+
+    // How the program signs in to its mail server: "password" (user name and password, the
+    // default) or "oauth2" (sign-in with the provider OAuthProvider names, MailProviders.h).
+    // The tokens are kept like the password (CredentialStore.h); OAuthExpiresAt is ISO 8601 UTC.
+    CappedString<20> SignIn;
+    CappedString<50> OAuthProvider;
+    QString OAuthAccessToken;
+    QString OAuthRefreshToken;
+    QString OAuthExpiresAt;
+    // A PEM file of certificate authorities trusted on top of the system's (both programs).
+    CappedString<255> CAFile;
 };

@@ -4,6 +4,7 @@
 #include "core/Error.h"
 #include "mail/MimeReader.h"
 #include "mail/Pop3Client.h"
+#include "oauth/AccountSignIn.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -125,6 +126,8 @@ Pop3Account Pop3AccountFromSettings(const TSettingsRecord& settings) {
     a.userName = settings.UserID;
     a.password = settings.Password;
     a.security = MailSecurityText::parse(settings.POP3Security);
+    a.caCertificates = AccountSignIn::caCertificates(settings);
+    a.tokenSource = AccountSignIn::tokenSource(settings, QStringLiteral("Cashel "));
     return a;
 }
 
@@ -145,6 +148,7 @@ int MailFetch::FetchMail(const Pop3Account& account, const QString& inFolder, co
     pop.setSecurity(account.security);
     pop.setReadTimeout(account.timeoutMs);
     pop.setCaCertificates(account.caCertificates);
+    pop.setTokenSource(account.tokenSource);
 
     struct Closer {
         Pop3Client& pop;

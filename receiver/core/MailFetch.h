@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mail/MailSecurity.h"
+#include "oauth/OAuthSasl.h"
 #include "settings/SettingsRecord.h"
 
 #include <QList>
@@ -20,6 +21,7 @@ struct Pop3Account {
     MailSecurity security = MailSecurity::None;
     int timeoutMs = 0; // 0: the client's default; a silent server ends the fetch with an error
     QList<QSslCertificate> caCertificates; // trusted on top of the system's store
+    AccessTokenSourcePtr tokenSource;      // set: signs in with the provider, not the password
 };
 
 // The mailbox as the settings hold it. An unknown stored security mode throws Error, as

@@ -2,6 +2,7 @@
 
 #include "Command.h"
 #include "OnScreen.h"
+#include "MailSignInPanel.h"
 #include "SecurityChoice.h"
 #include "TfrmCashelMain.h"
 #include "mail/MailSecurity.h"
@@ -112,6 +113,31 @@ TfrmCashelSettings::TfrmCashelSettings(TfrmCashelMain& owner)
     form->addRow(QStringLiteral("Outgoing Mail (SMTP) Port  "), m_edtSMTPPort);
     form->addRow(QStringLiteral("Incoming Mail Security  "), m_cmbPOP3Security);
     form->addRow(m_chkAuthenticate);
+    m_signIn = new MailSignInPanel(this);
+    m_signIn->setUserSource([this] {
+        return m_edtUserID->text().trimmed().isEmpty() ? m_edtEmailAddress->text().trimmed()
+                                                       : m_edtUserID->text().trimmed();
+    });
+    form->addRow(m_signIn);
+    connect(m_signIn, &MailSignInPanel::signInChanged, this, [this] { updateClearText(); });
+    connect(m_edtEmailAddress, &QLineEdit::editingFinished, this,
+            [this] { m_signIn->offerFor(m_edtEmailAddress->text()); });
+    connect(m_signIn, &MailSignInPanel::settingsAccepted, this, [this](const MailProvider& p) {
+        if (!p.pop3.isEmpty()) {
+            m_edtPOP3->setText(p.pop3.host);
+            m_edtPOP3Port->setValue(p.pop3.port);
+            m_cmbPOP3Security->setCurrentIndex(
+                m_cmbPOP3Security->findData(MailSecurityText::toText(p.pop3.security)));
+        }
+        if (!p.smtp.isEmpty()) {
+            m_edtSMTP->setText(p.smtp.host);
+            m_edtSMTPPort->setValue(p.smtp.port);
+        }
+        updateClearText();
+    });
+    connect(m_cmbPOP3Security, &QComboBox::currentIndexChanged, this,
+            [this] { updateClearText(); });
+    connect(m_edtPassword, &QLineEdit::textChanged, this, [this] { updateClearText(); });
 
     auto* btnSave = new QPushButton(QStringLiteral("Save and Exit"));
     btnSave->setObjectName(QStringLiteral("btnSave"));
@@ -152,7 +178,15 @@ void TfrmCashelSettings::FormShow() {
         m_edtSMTPPort->setValue(s.SMTPPort);
         SecurityChoice::showStored(m_cmbPOP3Security, s.POP3Security);
         m_chkAuthenticate->setChecked(s.Authenticate);
+        m_signIn->load(s);
+        updateClearText();
     });
+}
+
+void TfrmCashelSettings::updateClearText() {
+    // POP3 sends the password whenever there is one.
+    m_signIn->updateClearText(MailSecurityText::parse(m_cmbPOP3Security->currentData().toString()),
+                              !m_edtPassword->text().isEmpty());
 }
 
 void TfrmCashelSettings::btnSaveClick() {
@@ -168,6 +202,7 @@ void TfrmCashelSettings::btnSaveClick() {
     s.SMTPPort = m_edtSMTPPort->value();
     s.POP3Security = m_cmbPOP3Security->currentData().toString();
     s.Authenticate = m_chkAuthenticate->isChecked();
+    m_signIn->store(s);
     if (m_main.SaveSettings())
         close();
 }

@@ -7,6 +7,7 @@ class QComboBox;
 class QLineEdit;
 class QSpinBox;
 class TfrmCashelMain;
+class MailSignInPanel;
 
 // "Settings": the receiver's mail account. Not modal; created once and shown again and again.
 class TfrmCashelSettings : public QDialog {
@@ -35,4 +36,7 @@ private:
     QSpinBox* m_edtSMTPPort = nullptr;
     QComboBox* m_cmbPOP3Security = nullptr;
     QCheckBox* m_chkAuthenticate = nullptr;
+    MailSignInPanel* m_signIn = nullptr;
+
+    void updateClearText();
 };

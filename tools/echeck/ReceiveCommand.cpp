@@ -71,7 +71,7 @@ int cmdReceive(const QStringList& args) {
         Pop3Account account = Pop3AccountFromSettings(settings);
         account.timeoutMs = o.value(QStringLiteral("timeout")).toInt();
         if (o.has(QStringLiteral("ca")))
-            account.caCertificates = QSslCertificate::fromPath(o.value(QStringLiteral("ca")));
+            account.caCertificates += QSslCertificate::fromPath(o.value(QStringLiteral("ca")));
         MailFetch fetch;
         fetch.setMemoryFolder(MailFetch::DefaultMemoryFolder());
         fetch.setReadAll(o.has(QStringLiteral("all")));

@@ -4,6 +4,7 @@
 #include "core/ServiceConfig.h"
 #include "core/Text.h"
 #include "mail/MailAddress.h"
+#include "oauth/AccountSignIn.h"
 #include "record/CheckFile.h"
 #include "record/CheckRecordBuild.h"
 
@@ -22,6 +23,8 @@ SmtpAccount SmtpAccountFromSettings(const TSettingsRecord& settings) {
     a.password = settings.Password;
     a.emailAddress = settings.EmailAddress;
     a.authenticate = settings.Authenticate;
+    a.tokenSource = AccountSignIn::tokenSource(settings, QStringLiteral("Drafton "));
+    a.caCertificates = AccountSignIn::caCertificates(settings);
     return a;
 }
 

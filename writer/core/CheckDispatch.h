@@ -5,10 +5,12 @@
 #include "core/Error.h"
 #include "crypto/CheckCipher.h"
 #include "mail/MailSecurity.h"
+#include "oauth/OAuthSasl.h"
 #include "record/CheckFileRecord.h"
 #include "settings/SettingsRecord.h"
 
 #include <QEventLoop>
+#include <QSslCertificate>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -22,7 +24,9 @@ struct SmtpAccount {
     QString password;
     QString emailAddress;
     bool authenticate = false;
-    int timeoutMs = 60000; // a silent server ends the send with a time-out error
+    int timeoutMs = 60000;                 // a silent server ends the send with a time-out error
+    AccessTokenSourcePtr tokenSource;      // set: signs in with the provider, not the password
+    QList<QSslCertificate> caCertificates; // trusted on top of the system's store
 };
 
 // The writer's mail settings as a send uses them.

@@ -18,13 +18,14 @@ void SmtpTransport::connectTo(const SmtpAccount& account) {
     m_client.setPort(
         static_cast<quint16>(account.port > 0 && account.port <= 65535 ? account.port : 25));
     m_client.setSecurity(account.security);
-    m_client.setAuthType(account.authenticate ? atLogin : atNone);
+    m_client.setAuthType(account.tokenSource ? atOAuth2 : account.authenticate ? atLogin : atNone);
+    m_client.setTokenSource(account.tokenSource);
     m_client.setUserName(account.userId);
     m_client.setPassword(account.password);
     m_client.setMailAgent(QStringLiteral("Drafton ") + Version::text());
     m_client.setReadTimeout(account.timeoutMs);
-    if (!extraRoots().isEmpty())
-        m_client.setCaCertificates(extraRoots());
+    if (!extraRoots().isEmpty() || !account.caCertificates.isEmpty())
+        m_client.setCaCertificates(extraRoots() + account.caCertificates);
     m_sender = account.emailAddress;
     m_client.setCancelFlag(&m_cancel);
     m_client.Connect(account.timeoutMs);

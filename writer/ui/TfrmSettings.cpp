@@ -2,6 +2,7 @@
 
 #include "CheckDispatch.h"
 #include "Command.h"
+#include "MailSignInPanel.h"
 #include "SecurityChoice.h"
 #include "TfrmAccountEdit.h"
 #include "TfrmMain.h"
@@ -110,6 +111,32 @@ TfrmSettings::TfrmSettings(TfrmMain& main, TfrmAccountEdit& accountEdit)
     smtpRow->addStretch(1);
     form->addRow(QStringLiteral("Outgoing Mail (SMTP) Port  "), smtpRow);
     form->addRow(QString(), chkAuthenticate);
+    m_signIn = new MailSignInPanel(this);
+    m_signIn->setUserSource([this] {
+        return edtUserID->text().trimmed().isEmpty() ? edtEmailAddress->text().trimmed()
+                                                     : edtUserID->text().trimmed();
+    });
+    form->addRow(m_signIn);
+    connect(m_signIn, &MailSignInPanel::signInChanged, this, [this] { updateClearText(); });
+    connect(edtEmailAddress, &QLineEdit::editingFinished, this,
+            [this] { m_signIn->offerFor(edtEmailAddress->text()); });
+    connect(m_signIn, &MailSignInPanel::settingsAccepted, this, [this](const MailProvider& p) {
+        if (!p.smtp.isEmpty()) {
+            edtSMTP->setText(p.smtp.host);
+            edtSMTPPort->setValue(p.smtp.port);
+            cmbSMTPSecurity->setCurrentIndex(
+                cmbSMTPSecurity->findData(MailSecurityText::toText(p.smtp.security)));
+            chkAuthenticate->setChecked(true);
+        }
+        if (!p.pop3.isEmpty()) {
+            edtPOP3->setText(p.pop3.host);
+            edtPOP3Port->setValue(p.pop3.port);
+        }
+        updateClearText();
+    });
+    connect(cmbSMTPSecurity, &QComboBox::currentIndexChanged, this, [this] { updateClearText(); });
+    connect(edtPassword, &QLineEdit::textChanged, this, [this] { updateClearText(); });
+    connect(chkAuthenticate, &QCheckBox::toggled, this, [this] { updateClearText(); });
 
     auto* save = new QPushButton(QStringLiteral("Save and Exit"), this);
     save->setObjectName(QStringLiteral("btnSave"));
@@ -169,6 +196,13 @@ void TfrmSettings::FormShow() {
     edtPOP3Port->setValue(s.POP3Port);
     SecurityChoice::showStored(cmbSMTPSecurity, s.SMTPSecurity);
     chkAuthenticate->setChecked(s.Authenticate);
+    m_signIn->load(s);
+    updateClearText();
+}
+
+void TfrmSettings::updateClearText() {
+    m_signIn->updateClearText(MailSecurityText::parse(cmbSMTPSecurity->currentData().toString()),
+                              chkAuthenticate->isChecked() && !edtPassword->text().isEmpty());
 }
 
 void TfrmSettings::btnSave() {
@@ -183,6 +217,7 @@ void TfrmSettings::btnSave() {
     s.SMTPPort = edtSMTPPort->value();
     s.SMTPSecurity = cmbSMTPSecurity->currentData().toString();
     s.Authenticate = chkAuthenticate->isChecked();
+    m_signIn->store(s);
     m_main.SaveSettings();
     m_main.LoadSettings();
     close();

@@ -8,6 +8,7 @@ class QLineEdit;
 class QSpinBox;
 class TfrmMain;
 class TfrmAccountEdit;
+class MailSignInPanel;
 
 // "Settings": the writer's mail account, and the way to the bank and account settings.
 class TfrmSettings : public QDialog {
@@ -39,4 +40,7 @@ private:
     QSpinBox* edtSMTPPort = nullptr;
     QComboBox* cmbSMTPSecurity = nullptr;
     QCheckBox* chkAuthenticate = nullptr;
+    MailSignInPanel* m_signIn = nullptr;
+
+    void updateClearText();
 };

@@ -54,7 +54,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Norvane"));
     QApplication::setApplicationName(QStringLiteral("Cashel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Cashel (Norvane)"));
+    Dialogs::setApplicationTitle(QStringLiteral("Cashel (Norvane)"));
     quitOnTerminationSignals();
 
     const QStringList args = QApplication::arguments();

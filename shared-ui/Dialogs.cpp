@@ -29,10 +29,19 @@ QMessageBox::Icon boxIcon(Icon icon) {
     return QMessageBox::Information;
 }
 
+QString& titleStore() {
+    static QString title;
+    return title;
+}
+
 QString applicationTitle() {
-    return QApplication::applicationDisplayName();
+    return titleStore().isEmpty() ? QApplication::applicationName() : titleStore();
 }
 } // namespace
+
+void setApplicationTitle(const QString& title) {
+    titleStore() = title;
+}
 
 void installHandler(Handler h) {
     handler() = std::move(h);

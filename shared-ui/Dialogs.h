@@ -10,6 +10,10 @@ class QDialog;
 // Every modal box, file dialog and modal window of the programs goes through this seam, so that
 // tests can see what was shown and answer it without timers.
 namespace Dialogs {
+
+// The caption of boxes shown without a title of their own. Not Qt's application display name:
+// the window system would append that to every window's title.
+void setApplicationTitle(const QString& title);
 enum class Icon { Information, Warning, Error };
 enum class Answer { Ok, Cancel };
 

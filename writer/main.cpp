@@ -17,7 +17,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Norvane"));
     QApplication::setApplicationName(QStringLiteral("Drafton"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Drafton"));
+    Dialogs::setApplicationTitle(QStringLiteral("Drafton"));
     try {
         DraftonProgram program;
         ApplyStartPosition(program.frmMain());

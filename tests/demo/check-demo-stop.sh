@@ -70,6 +70,11 @@ os.execv(sys.argv[1], sys.argv[1:])' "$source_dir/run" >"$work/run.log" 2>&1 < /
     read -r _ dx _ dw _ <<<"$d"
     read -r _ cx _ _ _ <<<"$c"
     [ $((dx + dw)) -le "$cx" ] || fail "the windows overlap: Drafton $d, Cashel $c"
+    # Titles stand as the programs set them: nothing appended by the window system.
+    titles=$(xwininfo -root -tree 2>/dev/null | sed -n 's/^ *0x[0-9a-f]* "\([^"]*\)": ("[^"]*" "\(Drafton\|Cashel\)").*/\1/p')
+    grep -qx 'Norvane >> Drafton' <<<"$titles" && grep -qx 'Cashel >> Norvane' <<<"$titles" ||
+      fail "main window titles: $titles"
+    ! grep -q ' — ' <<<"$titles" || fail "a title has something appended: $titles"
   fi
 
   case $how in

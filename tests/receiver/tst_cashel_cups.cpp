@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -171,6 +173,12 @@ private slots:
             QCOMPARE(dispositions(), QStringList({QStringLiteral("1"), QStringLiteral("1")}));
             QCOMPARE(echeck({QStringLiteral("print"), QStringLiteral("--endorse")}, out), 0);
             QCOMPARE(out, QStringLiteral("printed: endorsement 1\nprinted: endorsement 2\n"));
+            QCOMPARE(
+                echeck({QStringLiteral("print"), QStringLiteral("--endorse"),
+                        QStringLiteral("--count"), QStringLiteral("1"), QStringLiteral("--json")},
+                       out),
+                0);
+            QCOMPARE(out, QStringLiteral("{\"endorsement\":\"1\",\"printed\":true}\n"));
             return;
         }
         QCOMPARE(code, 1);
@@ -181,6 +189,22 @@ private slots:
                  qPrintable(lines[0]));
         QCOMPARE(lines[1], QStringLiteral("not printed: check 502: the run stopped before it"));
         QCOMPARE(dispositions(), QStringList({QStringLiteral("0"), QStringLiteral("0")}));
+        QVERIFY(!CupsJob::hasActiveJobs(queue));
+
+        // The same for scripts: one JSON object per check.
+        QCOMPARE(echeck({QStringLiteral("print"), QStringLiteral("--json")}, out), 1);
+        const QStringList objects = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(objects.size(), 2);
+        const QJsonObject first = QJsonDocument::fromJson(objects[0].toUtf8()).object();
+        QCOMPARE(first.value(QStringLiteral("check")).toString(), QStringLiteral("501"));
+        QCOMPARE(first.value(QStringLiteral("printed")).toBool(true), false);
+        QVERIFY(first.value(QStringLiteral("message"))
+                    .toString()
+                    .startsWith(QStringLiteral("The printer \"%1\"").arg(queue)));
+        const QJsonObject second = QJsonDocument::fromJson(objects[1].toUtf8()).object();
+        QCOMPARE(second.value(QStringLiteral("check")).toString(), QStringLiteral("502"));
+        QCOMPARE(second.value(QStringLiteral("message")).toString(),
+                 QStringLiteral("the run stopped before it"));
         QVERIFY(!CupsJob::hasActiveJobs(queue));
     }
 

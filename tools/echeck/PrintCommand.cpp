@@ -8,6 +8,8 @@
 #include "settings/ProgramSettings.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTextStream>
 
 namespace {
@@ -24,13 +26,31 @@ QString lastRunFile() {
 // Cashel's print run without the window: the unprinted checks of $NORVANE_HOME, the receiver's
 // printer choice and offsets. One line per check: "printed: check N" or "not printed: check N:
 // why". With --endorse, the endorsement run instead: one page per check of the last print run
-// (or --count N). Exit code 1 when anything was not printed.
+// (or --count N); with --json one JSON object per line. Exit code 1 when anything was not
+// printed.
 int cmdPrint(const QStringList& args) {
-    const Options o(args, {QStringLiteral("endorse")});
+    const Options o(args, {QStringLiteral("endorse"), QStringLiteral("json")});
+    const bool json = o.has(QStringLiteral("json"));
     SettingsStore store;
     TSettingsRecord settings;
     LoadReceiverSettings(store, settings);
     QTextStream out(stdout);
+    out.setEncoding(QStringConverter::Utf8);
+    // One line per page or check, flushed as it is written. kind: "check" or "endorsement".
+    const auto line = [&out, json](const QString& kind, const QString& which,
+                                   const QString& why = {}) {
+        const bool printed = why.isEmpty();
+        if (json) {
+            QJsonObject obj{{kind, which}, {QStringLiteral("printed"), printed}};
+            if (!printed)
+                obj.insert(QStringLiteral("message"), why);
+            out << QJsonDocument(obj).toJson(QJsonDocument::Compact) << Qt::endl;
+        } else if (printed) {
+            out << "printed: " << kind << ' ' << which << Qt::endl;
+        } else {
+            out << "not printed: " << kind << ' ' << which << ": " << why << Qt::endl;
+        }
+    };
 
     if (o.has(QStringLiteral("endorse"))) {
         int count = 0;
@@ -49,11 +69,10 @@ int cmdPrint(const QStringList& args) {
         try {
             for (; done < count; ++done) {
                 PrintEndorsements(*target, 1);
-                out << "printed: endorsement " << done + 1 << Qt::endl;
+                line(QStringLiteral("endorsement"), QString::number(done + 1));
             }
         } catch (const Error& e) {
-            out << "not printed: endorsement " << done + 1 << ": " << oneLine(e.message())
-                << Qt::endl;
+            line(QStringLiteral("endorsement"), QString::number(done + 1), oneLine(e.message()));
             return 1;
         }
         return 0;
@@ -71,8 +90,8 @@ int cmdPrint(const QStringList& args) {
     try {
         // A target that cannot be had fails every check, before anything is printed.
         const std::unique_ptr<PrintTarget> target = MakePrintTarget(settings);
-        PrintUnprintedChecks(data, *target, printed, [&out](const QString& number) {
-            out << "printed: check " << number << Qt::endl;
+        PrintUnprintedChecks(data, *target, printed, [&line](const QString& number) {
+            line(QStringLiteral("check"), number);
         });
     } catch (const Error& e) {
         failed = true;
@@ -81,7 +100,7 @@ int cmdPrint(const QStringList& args) {
         QString why = oneLine(e.message());
         for (; !view.IsEmpty() && !view.Eof(); view.Next()) {
             const QString number = DisplayText(view, QStringLiteral("CheckNumber"));
-            out << "not printed: check " << number << ": " << why << Qt::endl;
+            line(QStringLiteral("check"), number, why);
             why = QStringLiteral("the run stopped before it");
         }
     }

@@ -29,6 +29,7 @@ const OptionSpec kReadOptions[] = {
 const OptionSpec kPrintOptions[] = {
     {"endorse", nullptr, "print the endorsement pages instead, one per check of the last run"},
     {"count", "N", "with --endorse: this many pages"},
+    {"json", nullptr, "one JSON object per line instead of text"},
 };
 const OptionSpec kMicrOptions[] = {
     {"png", "FILE", "PNG file to write"},
@@ -111,7 +112,7 @@ std::span<const Command> commands() {
          kReceiveOptions,
          "0 every file was taken in; 1 a file did not open; 2 bad arguments or a failed fetch",
          cmdReceive},
-        {"print", "[--endorse [--count N]]",
+        {"print", "[--endorse [--count N]] [--json]",
          "Print the unprinted checks as Cashel's Print does (or, with --endorse, the "
          "endorsement pages for the last print run), with Cashel's settings and data of "
          "$NORVANE_HOME; one line per check.",

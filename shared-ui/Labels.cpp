@@ -1,8 +1,10 @@
 #include "Labels.h"
 
 #include <QDesktopServices>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 namespace {
 constexpr int kDepth = 2;
@@ -50,4 +52,31 @@ void openWebAddress(const QUrl& url) {
         opener()(url);
     else
         QDesktopServices::openUrl(url);
+}
+
+qreal ShrinkLabel::drawnPixelSize() const {
+    const QFontMetricsF fm(font());
+    const qreal width = fm.horizontalAdvance(text());
+    const qreal size = QFontInfo(font()).pixelSize();
+    const qreal fitted =
+        width > contentsRect().width() ? size * contentsRect().width() / width : size;
+    return std::max<qreal>(std::min<qreal>(m_smallest, size), fitted);
+}
+
+QString ShrinkLabel::drawnText() const {
+    QFont f = font();
+    f.setPixelSize(std::max(1, static_cast<int>(drawnPixelSize())));
+    const QFontMetricsF fm(f);
+    if (fm.horizontalAdvance(text()) <= contentsRect().width())
+        return text();
+    return fm.elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+void ShrinkLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QFont f = font();
+    f.setPixelSize(std::max(1, static_cast<int>(drawnPixelSize())));
+    p.setFont(f);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, drawnText());
 }

@@ -36,3 +36,24 @@ private:
 
 // Opens a web address with the system's handler (or the test hook); failures are silent.
 void openWebAddress(const QUrl& url);
+
+// A one-line text that is drawn smaller when it is wider than the label, so that it is shown
+// whole (the amount in words). With a smallest size set, a text that does not fit even then is
+// cut with an ellipsis: it never runs past the label.
+class ShrinkLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    using QLabel::QLabel;
+    // The point or pixel size the text is drawn at now (smaller than the font's when shrunk).
+    qreal drawnPixelSize() const;
+    void setSmallestPixelSize(int pixels) { m_smallest = pixels; }
+    // The text as drawn: whole, or cut with an ellipsis at the smallest size.
+    QString drawnText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int m_smallest = 1;
+};

@@ -164,3 +164,16 @@ QDate toDate(double days) {
     return date;
 }
 } // namespace DelphiTime
+
+QImage SignatureOverlay(const QByteArray& bmp) {
+    QImage image;
+    if (bmp.isEmpty() || !image.loadFromData(bmp))
+        return {};
+    const QRgb paper = image.pixel(0, image.height() - 1);
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & RGB_MASK) == (paper & RGB_MASK))
+                image.setPixel(x, y, 0);
+    return image;
+}

@@ -159,3 +159,9 @@ bool split(double days, QDate& date, QTime& time);
 // fits, else with a 256-colour palette, else black and white, else scaled down until it fits.
 // Raises an Error naming the limit when the bytes are not a picture.
 QByteArray SignatureBmpThatFits(const QByteArray& bmp);
+
+class QImage;
+// The signature picture as it is drawn over the check: the colour of its bottom-left pixel (the
+// paper it was scanned on) is transparent, so the lines under it stay visible. A null image for
+// bytes that are not a picture.
+QImage SignatureOverlay(const QByteArray& bmp);

@@ -30,30 +30,3 @@ void MicrText::paintEvent(QPaintEvent*) {
     const qreal baseline = m_pitch / Micr::kSquaresPerPitch * Micr::kDigitHeightSquares + 1;
     DrawMicrText(p, QPointF(0, baseline), m_text, m_pitch);
 }
-
-qreal ShrinkLabel::drawnPixelSize() const {
-    const QFontMetricsF fm(font());
-    const qreal width = fm.horizontalAdvance(text());
-    const qreal size = QFontInfo(font()).pixelSize();
-    const qreal fitted =
-        width > contentsRect().width() ? size * contentsRect().width() / width : size;
-    return std::max<qreal>(std::min<qreal>(m_smallest, size), fitted);
-}
-
-QString ShrinkLabel::drawnText() const {
-    QFont f = font();
-    f.setPixelSize(std::max(1, static_cast<int>(drawnPixelSize())));
-    const QFontMetricsF fm(f);
-    if (fm.horizontalAdvance(text()) <= contentsRect().width())
-        return text();
-    return fm.elidedText(text(), Qt::ElideRight, contentsRect().width());
-}
-
-void ShrinkLabel::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    QFont f = font();
-    f.setPixelSize(std::max(1, static_cast<int>(drawnPixelSize())));
-    p.setFont(f);
-    p.setPen(palette().color(QPalette::WindowText));
-    p.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, drawnText());
-}

@@ -4,6 +4,8 @@
 #include "record/CheckFile.h"
 #include "record/CheckRecordBuild.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -215,6 +217,24 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Error, ReadCheckFile(path));
         QVERIFY_THROWS_EXCEPTION(Error, ReadCheckFile(dir.filePath(QStringLiteral("missing.$$$"))));
         QVERIFY(QFile::exists(path));
+    }
+
+    // The picture's paper is see-through where it is drawn over the check; the ink is not.
+    void signatureOverlayKeepsOnlyTheInk() {
+        QImage picture(60, 20, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        for (int x = 5; x < 55; ++x)
+            picture.setPixel(x, 10, qRgb(0, 0, 0));
+        QByteArray bmp;
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, "BMP"));
+        const QImage overlay = SignatureOverlay(bmp);
+        QCOMPARE(overlay.size(), picture.size());
+        QCOMPARE(qAlpha(overlay.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(overlay.pixel(30, 5)), 0);
+        QCOMPARE(overlay.pixel(30, 10), qRgba(0, 0, 0, 255));
+        QVERIFY(SignatureOverlay(QByteArrayLiteral("not a picture")).isNull());
     }
 
     // A cut picture would not open at the payee's: bytes too large to carry and not a picture

@@ -1,6 +1,7 @@
 #include "CashelTestSupport.h"
 #include "CheckIntake.h"
 #include "Dialogs.h"
+#include "Labels.h"
 #include "OnScreen.h"
 #include "PrintChoice.h"
 #include "PrintRun.h"

@@ -9,7 +9,9 @@
 #include "TDataModule1.h"
 #include "TestSupport.h"
 #include "TfrmAccountEdit.h"
+#include "TfrmCheckHelp.h"
 #include "TfrmMain.h"
+#include "TfrmSendStatus.h"
 #include "TfrmSettings.h"
 #include "bankcodes/MicrDrawing.h"
 #include "core/DataFolder.h"
@@ -126,6 +128,27 @@ private slots:
         });
     }
 
+    // The largest amount and check number are shown whole, not cut at their column's left.
+    void sendStatusShowsWholeNumbers() {
+        const auto check = std::make_unique<TCheckFileRecord>();
+        check->CheckNumber = 2147483646;
+        check->CheckAmount = 9'999'999'999'999; // $999,999,999.99 in 1/10000
+        check->Name.setText(QStringLiteral("A payee whose name is long enough to be cut at last"));
+        const auto fee = std::make_unique<TCheckFileRecord>(*check);
+        fee->CheckAmount = -9'999'999'999'999;
+        TfrmSendStatus status;
+        status.ShowStatus(*check, *fee);
+        status.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&status));
+        for (const char* name : {"lblCheckNumber1", "lblAmount1", "lblAmount2"}) {
+            const auto* label = status.findChild<QLabel*>(QLatin1String(name));
+            QVERIFY(label);
+            QVERIFY2(label->contentsRect().width() >=
+                         label->fontMetrics().horizontalAdvance(label->text()),
+                     qPrintable(label->text()));
+        }
+    }
+
     void cleanup() {
         m_program.reset();
         Dialogs::installHandler({});
@@ -210,6 +233,9 @@ private slots:
         QTest::newRow("negative kept") << "-3"
                                        << "-3"
                                        << "";
+        QTest::newRow("longest words") << "777777777.77"
+                                       << "777777777.77"
+                                       << "";
     }
     void moneyField() {
         QFETCH(QString, typed);
@@ -225,8 +251,12 @@ private slots:
         QCOMPARE(amount->selectedText(), QStringLiteral("0.00"));
         QTest::keyClicks(amount, typed);
         QCOMPARE(amount->text(), text);
+        auto* wordsLabel = w.findChild<ShrinkLabel*>(QStringLiteral("lblCurrency"));
+        QVERIFY(wordsLabel);
         if (!words.isEmpty())
-            QCOMPARE(w.findChild<QLabel*>(QStringLiteral("lblCurrency"))->text(), words);
+            QCOMPARE(wordsLabel->text(), words);
+        // The amount in words is on the face whole, drawn smaller when long.
+        QCOMPARE(wordsLabel->drawnText(), wordsLabel->text());
 
         // Three wheel notches and the arrow keys leave it as it is.
         const QPointF at(amount->width() / 2.0, amount->height() / 2.0);
@@ -828,6 +858,35 @@ private slots:
         account->selectAll();
         QTest::keyClicks(account, QStringLiteral("123456789"));
         QVERIFY(warning->isHidden());
+    }
+
+    // Adding an account shows no ID until the new row is stored.
+    void accountEditorAddsWithoutAnOldId() {
+        seedAccount();
+        TfrmMain& w = start();
+        w.OpenAccountEditor();
+        TfrmAccountEdit& editor = m_program->frmAccountEdit();
+        auto* id = editor.findChild<QLabel*>(QStringLiteral("dbID"));
+        QVERIFY(id);
+        QVERIFY(!id->text().isEmpty());
+        auto* insert = editor.findChild<QAbstractButton*>(QStringLiteral("navInsert"));
+        QVERIFY(insert);
+        QTest::mouseClick(insert, Qt::LeftButton);
+        QCOMPARE(id->text(), QString());
+    }
+
+    // Every caption of the sample check is whole: none runs off the picture's edges.
+    void checkHelpCaptionsAreWhole() {
+        const QImage picture = TfrmCheckHelp::SampleCheckPicture(QSize(601, 270)).toImage();
+        const QRgb captionFill = qRgb(255, 255, 220);
+        for (int x = 0; x < picture.width(); ++x) {
+            QVERIFY2(picture.pixel(x, 0) != captionFill, qPrintable(QString::number(x)));
+            QVERIFY(picture.pixel(x, picture.height() - 1) != captionFill);
+        }
+        for (int y = 0; y < picture.height(); ++y) {
+            QVERIFY(picture.pixel(0, y) != captionFill);
+            QVERIFY(picture.pixel(picture.width() - 1, y) != captionFill);
+        }
     }
 
     void startFailsWithoutItsDatabase() {

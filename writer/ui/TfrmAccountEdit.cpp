@@ -289,7 +289,9 @@ void TfrmAccountEdit::refresh() {
         if (it.value()->text() != value)
             it.value()->setText(value);
     }
-    const qint64 id = m_data->accountId();
+    // A row being added has no ID yet; the cursor's is still the row it came from.
+    const qint64 id =
+        m_data->accountState() == TDataModule1::State::Insert ? 0 : m_data->accountId();
     dbID->setText(id > 0 ? QString::number(id) : QString());
     QPixmap pm;
     const QByteArray bmp = m_data->accountValue(QStringLiteral("SignatureGraphic")).toByteArray();

@@ -16,8 +16,13 @@ void callout(QPainter& p, const QPointF& from, const QPointF& to, const QString&
     f.setPixelSize(11);
     f.setBold(true);
     p.setFont(f);
-    const QRectF box =
+    QRectF box =
         p.boundingRect(QRectF(from.x() - 80, from.y() - 16, 160, 16), Qt::AlignCenter, text);
+    // The caption stays whole inside the picture, its frame included.
+    const QRectF inside =
+        QRectF(0, 0, p.device()->width(), p.device()->height()).adjusted(4, 2, -4, -2);
+    box.moveLeft(qBound(inside.left(), box.left(), inside.right() - box.width()));
+    box.moveTop(qBound(inside.top(), box.top(), inside.bottom() - box.height()));
     p.setBrush(QColor(255, 255, 220));
     p.setPen(QPen(QColor(200, 0, 0), 1));
     p.drawRect(box.adjusted(-3, -1, 3, 1));

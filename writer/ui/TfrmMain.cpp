@@ -19,6 +19,7 @@
 #include "core/Text.h"
 #include "core/Version.h"
 #include "numwords/NumWords.h"
+#include "record/CheckFileRecord.h"
 #include "record/CheckRecordBuild.h"
 #include "settings/ProgramSettings.h"
 #include "settings/WindowPlacement.h"
@@ -263,7 +264,8 @@ void TfrmMain::buildCheckFace() {
     connect(edtAmount, &QLineEdit::textChanged, this,
             [this] { runCommand(this, [this] { edtAmountChange(); }); });
 
-    lblCurrency = new QLabel(QStringLiteral("Zero and 000/100 dollars"), pnlCheck);
+    // Long amounts in words are drawn smaller to be shown whole on the line.
+    lblCurrency = new ShrinkLabel(QStringLiteral("Zero and 000/100 dollars"), pnlCheck);
     lblCurrency->setObjectName(QStringLiteral("lblCurrency"));
     QFont words(QStringLiteral("Arial"));
     words.setPixelSize(12);
@@ -575,7 +577,8 @@ void TfrmMain::showSignature() {
     if (!bmp.isEmpty())
         pm.loadFromData(bmp);
     dbSignatureGraphic->setPixmap(pm);
-    imgSignature->setPixmap(pm);
+    // Drawn over the amount-in-words line: the paper of the picture lets the line show through.
+    imgSignature->setPixmap(QPixmap::fromImage(SignatureOverlay(bmp)));
     const bool picture = m_data->accountValue(QStringLiteral("ShowSignatureGraphic")).toBool();
     imgSignature->setVisible(picture);
     edtSignature->setVisible(!picture);

@@ -39,9 +39,11 @@ TfrmSendStatus::TfrmSendStatus(QWidget* parent) : QDialog(parent) {
             auto* cell = new QLabel(this);
             cell->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(names[c])).arg(r + 1));
             cell->setAlignment(align | Qt::AlignVCenter);
-            // A long payee is cut at the column, not wrapped.
-            cell->setMinimumWidth(10);
-            cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            // A long payee is cut at the column, not wrapped; numbers are always shown whole.
+            if (c >= 2) {
+                cell->setMinimumWidth(10);
+                cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            }
             grid->addWidget(cell, r + 1, c);
             m_cells[r][c] = cell;
         }

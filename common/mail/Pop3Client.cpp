@@ -131,14 +131,10 @@ void Pop3Client::authenticateWithToken() {
     const auto mechanism = OAuthSasl::choose(offered);
     if (!mechanism)
         throw Error(OAuthSasl::notOfferedText(m_connection.serverName(), offered));
-    QString refusal;
-    if (tryToken(*mechanism, m_tokenSource->currentToken(), refusal))
-        return;
-    // Refused: the token may have expired or been withdrawn. Renew it once, silently.
-    if (tryToken(*mechanism, m_tokenSource->renewedToken(), refusal))
-        return;
-    throw Error(QStringLiteral("The %1 refused the sign-in of %2 with a fresh token: %3")
-                    .arg(m_connection.serverName(), m_tokenSource->user(), refusal));
+    OAuthSasl::signIn(*mechanism, *m_tokenSource, m_connection.serverName(),
+                      [this](OAuthSasl::Mechanism m, const QString& token, QString& refusal) {
+                          return tryToken(m, token, refusal);
+                      });
 }
 
 int Pop3Client::CheckMessages() {

@@ -1,5 +1,7 @@
 #include "oauth/OAuthSasl.h"
 
+#include "core/Error.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -57,3 +59,14 @@ bool onlyBearer(const QStringList& offered) {
     return true;
 }
 } // namespace OAuthSasl
+
+void OAuthSasl::signIn(Mechanism mechanism, AccessTokenSource& source, const QString& serverName,
+                       const TokenTry& tryToken) {
+    QString refusal;
+    if (tryToken(mechanism, source.currentToken(), refusal))
+        return;
+    if (tryToken(mechanism, source.renewedToken(), refusal))
+        return;
+    throw Error(QStringLiteral("The %1 refused the sign-in of %2 with a fresh token: %3")
+                    .arg(serverName, source.user(), refusal));
+}

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -41,3 +42,14 @@ public:
     virtual QString renewedToken() = 0;
 };
 using AccessTokenSourcePtr = std::shared_ptr<AccessTokenSource>;
+
+namespace OAuthSasl {
+// One AUTH exchange with a token: true when the server accepts it, else false with the server's
+// refusal in the last argument.
+using TokenTry = std::function<bool(Mechanism, const QString& token, QString& refusal)>;
+// Signs in with the source's token and, when the server refuses it (it may have expired or been
+// withdrawn), once more with a token renewed without asking the user. Throws an Error naming the
+// server, the user and the refusal when the renewed token is refused too.
+void signIn(Mechanism mechanism, AccessTokenSource& source, const QString& serverName,
+            const TokenTry& tryToken);
+} // namespace OAuthSasl

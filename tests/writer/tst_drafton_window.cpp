@@ -526,6 +526,45 @@ private slots:
         QCOMPARE(spin("edtCheckNumber")->value(), 101);
     }
 
+    // A send refused for the server's certificate (signed by a CA the program does not know
+    // here) shows the certificate and offers to trust it; trusted, the next send goes out.
+    void sendTrustsACertificateOnPurpose() {
+        if (env("NORVANE_TEST_HOST").isEmpty())
+            QSKIP("the test mail servers are not running (./test starts them)");
+        SmtpTransport::setExtraCaCertificates({});
+        const auto restoreCa = qScopeGuard([] {
+            SmtpTransport::setExtraCaCertificates(
+                QSslCertificate::fromPath(env("NORVANE_TEST_CA")));
+        });
+        writeSettings(env("NORVANE_TEST_SMTP_PORT").toInt(), QStringLiteral("starttls"), false);
+        seedAccount();
+        start();
+        m_answerQuestion = QStringLiteral("ok");
+        const QString payee = QStringLiteral("box2@") + env("NORVANE_TEST_DOMAIN");
+        fillCheck(QStringLiteral("Bob"), QStringLiteral("5"), payee);
+        m_shown.clear();
+        click("btnSend");
+        QCOMPARE(m_shown.size(), 1);
+        QCOMPARE(m_shown.at(0).kind, Dialogs::Shown::Kind::Question);
+        QCOMPARE(m_shown.at(0).icon, Dialogs::Icon::Error);
+        const QString text = m_shown.at(0).text;
+        QVERIFY2(text.startsWith(QLatin1String("Neither the fee mail nor the check mail")) &&
+                     text.contains(QLatin1String("Issuer: Norvane Test CA")) &&
+                     text.contains(QLatin1String("SHA-256: ")),
+                 qPrintable(text));
+
+        fillCheck(QStringLiteral("Bob"), QStringLiteral("5"), payee);
+        m_shown.clear();
+        click("btnSend");
+        QCOMPARE(m_shown.size(), 1);
+        QCOMPARE(m_shown.at(0).text, QStringLiteral("TfrmSendStatus"));
+        // The refused send's two rows say not sent, the trusted send's two say sent.
+        const auto rows = m_program->dataModule().checkRows();
+        QCOMPARE(rows.size(), 4);
+        for (int i = 0; i < rows.size(); ++i)
+            QCOMPARE(rows.at(i).Status, i < 2 ? 0 : 1);
+    }
+
     // With security "None" and a password to send, the first send asks once whether the password
     // may go in clear text; the answer is kept for that server, and a refusal sends (and writes)
     // nothing.

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace Dialogs {
 namespace {
@@ -58,10 +59,17 @@ void message(QWidget* parent, Icon icon, const QString& title, const QString& te
 }
 
 bool okCancel(QWidget* parent, Icon icon, const QString& title, const QString& text) {
+    return okCancel(parent, icon, title, text, QString());
+}
+
+bool okCancel(QWidget* parent, Icon icon, const QString& title, const QString& text,
+              const QString& okText) {
     if (handler())
         return handler()({Shown::Kind::Question, icon, title, text}) != QLatin1String("cancel");
     QMessageBox box(boxIcon(icon), title.isEmpty() ? applicationTitle() : title, displayText(text),
                     QMessageBox::Ok | QMessageBox::Cancel, parent);
+    if (!okText.isEmpty())
+        box.button(QMessageBox::Ok)->setText(okText);
     return box.exec() == QMessageBox::Ok;
 }
 

@@ -28,6 +28,9 @@ struct Shown {
 void message(QWidget* parent, Icon icon, const QString& title, const QString& text);
 // OK/Cancel question; true for OK.
 bool okCancel(QWidget* parent, Icon icon, const QString& title, const QString& text);
+// The same with the OK button saying what it does.
+bool okCancel(QWidget* parent, Icon icon, const QString& title, const QString& text,
+              const QString& okText);
 // Open-file dialog; empty when cancelled.
 QString openFile(QWidget* parent, const QString& caption, const QString& folder,
                  const QString& filter);

@@ -62,6 +62,18 @@ void LineConnection::open(const QString& host, quint16 port, bool implicitTls,
         config.setCaCertificates(QSslConfiguration::systemCaCertificates() + m_caCertificates);
     config.setPeerVerifyMode(QSslSocket::VerifyPeer);
     m_socket->setSslConfiguration(config);
+    m_refusedCertificate = QSslCertificate();
+    // Only the errors of the very certificate the user pinned for this server are ignored.
+    QObject::connect(
+        m_socket.get(), &QSslSocket::sslErrors, m_socket.get(),
+        [this](const QList<QSslError>& errors) {
+            const QSslCertificate peer = m_socket->peerCertificate();
+            const QByteArray pin = m_pins.value(CertificateTrust::address(m_host, m_port));
+            if (!peer.isNull() && !pin.isEmpty() && CertificateTrust::fingerprint(peer) == pin)
+                m_socket->ignoreSslErrors(errors);
+            else
+                m_refusedCertificate = peer;
+        });
 
     if (implicitTls) {
         if (!QSslSocket::supportsSsl())
@@ -150,6 +162,19 @@ void LineConnection::failSocket(const QString& during) {
         for (const QSslError& e : s->sslHandshakeErrors())
             reasons << e.errorString();
         reasons.removeDuplicates();
+        const QSslCertificate certificate = m_refusedCertificate;
+        if (!certificate.isNull()) {
+            const bool changed = m_pins.contains(CertificateTrust::address(m_host, m_port));
+            text = changed ? QStringLiteral("The certificate of the %1 has changed since you "
+                                            "trusted it; the secure connection was refused: %2")
+                                 .arg(serverName(), reasons.join(QStringLiteral("; ")))
+                           : QStringLiteral("The secure connection to the %1 was refused: %2")
+                                 .arg(serverName(), reasons.join(QStringLiteral("; ")));
+            const QString host = m_host;
+            const quint16 port = m_port;
+            close();
+            throw CertificateError(text, certificate, host, port, changed);
+        }
         text = QStringLiteral("The secure connection to the %1 was refused: %2")
                    .arg(serverName(), reasons.join(QStringLiteral("; ")));
     } else if (error == QAbstractSocket::SocketTimeoutError) {

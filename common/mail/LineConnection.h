@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mail/CertificateTrust.h"
 #include "mail/LineReader.h"
 
 #include <QByteArray>
@@ -35,6 +36,9 @@ public:
     void setCaCertificates(const QList<QSslCertificate>& certificates) {
         m_caCertificates = certificates;
     }
+    // Certificates the user trusted for a host and port: the one pinned for this server is
+    // accepted despite its errors; any other certificate there is refused as changed.
+    void setPinnedCertificates(const CertificateTrust::Pins& pins) { m_pins = pins; }
 
     // A flag another thread may raise to end the connection: every wait then stops within a
     // tenth of a second with an error saying so. Null: no cancelling.
@@ -90,6 +94,8 @@ private:
     quint16 m_port = 0;
     int m_timeoutMs = kDefaultTimeoutMs;
     QList<QSslCertificate> m_caCertificates;
+    CertificateTrust::Pins m_pins;
+    QSslCertificate m_refusedCertificate; // the peer's, when its handshake had errors
     std::unique_ptr<QSslSocket> m_socket;
     LineReader m_reader;
     const std::atomic_bool* m_cancel = nullptr;

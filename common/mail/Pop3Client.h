@@ -36,6 +36,10 @@ public:
     void setCaCertificates(const QList<QSslCertificate>& certificates) {
         m_connection.setCaCertificates(certificates);
     }
+    // Certificates the user trusted by host and port (see LineConnection).
+    void setPinnedCertificates(const CertificateTrust::Pins& pins) {
+        m_connection.setPinnedCertificates(pins);
+    }
 
     bool Connected() const { return m_connection.isOpen(); }
     // From any thread: ends the session's wait for the server with an error (see

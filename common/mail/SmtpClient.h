@@ -46,6 +46,10 @@ public:
     void setCaCertificates(const QList<QSslCertificate>& certificates) {
         m_connection.setCaCertificates(certificates);
     }
+    // Certificates the user trusted by host and port (see LineConnection).
+    void setPinnedCertificates(const CertificateTrust::Pins& pins) {
+        m_connection.setPinnedCertificates(pins);
+    }
 
     // Schemes the server announced in its EHLO reply (upper case, each once, in order).
     QStringList authSchemes() const { return m_authSchemes; }

@@ -127,6 +127,8 @@ Pop3Account Pop3AccountFromSettings(const TSettingsRecord& settings) {
     a.password = settings.Password;
     a.security = MailSecurityText::parse(settings.POP3Security);
     a.caCertificates = AccountSignIn::caCertificates(settings);
+    SettingsStore store;
+    a.pinnedCertificates = CertificateTrust::load(store);
     a.tokenSource = AccountSignIn::tokenSource(settings, QStringLiteral("Cashel "));
     return a;
 }
@@ -148,6 +150,7 @@ int MailFetch::FetchMail(const Pop3Account& account, const QString& inFolder, co
     pop.setSecurity(account.security);
     pop.setReadTimeout(account.timeoutMs);
     pop.setCaCertificates(account.caCertificates);
+    pop.setPinnedCertificates(account.pinnedCertificates);
     pop.setTokenSource(account.tokenSource);
 
     struct Closer {

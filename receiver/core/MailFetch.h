@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mail/CertificateTrust.h"
 #include "mail/MailSecurity.h"
 #include "oauth/OAuthSasl.h"
 #include "settings/SettingsRecord.h"
@@ -20,8 +21,9 @@ struct Pop3Account {
     QString password;
     MailSecurity security = MailSecurity::None;
     int timeoutMs = 0; // 0: the client's default; a silent server ends the fetch with an error
-    QList<QSslCertificate> caCertificates; // trusted on top of the system's store
-    AccessTokenSourcePtr tokenSource;      // set: signs in with the provider, not the password
+    QList<QSslCertificate> caCertificates;     // trusted on top of the system's store
+    CertificateTrust::Pins pinnedCertificates; // server certificates the user trusted
+    AccessTokenSourcePtr tokenSource;          // set: signs in with the provider, not the password
 };
 
 // The mailbox as the settings hold it. An unknown stored security mode throws Error, as
@@ -40,8 +42,8 @@ public:
     MailFetch();
     ~MailFetch();
 
-    // Where the receiver keeps, per server (host) and user, the unique ids (UIDL) of the messages it
-    // has read: taken in whole (every attachment saved and taken up by intake, or none there) or
+    // Where the receiver keeps, per server (host) and user, the unique ids (UIDL) of the messages
+    // it has read: taken in whole (every attachment saved and taken up by intake, or none there) or
     // without "Drafton" in the subject. Fetches then ask TOP and RETR only for the others, and
     // drop the ids of messages gone from the server. Empty (the default): nothing is kept and
     // every message is read each time, as with a server that does not know UIDL.
@@ -51,12 +53,13 @@ public:
     // Read every message again, whatever was kept; what is kept is renewed from this fetch.
     void setReadAll(bool all) { m_readAll = all; }
 
-    // Logs in, reads the header of every message (not yet read, see setMemoryFolder), retrieves those whose subject contains
-    // "Drafton" (in that letter case), saves each of their attachments into inFolder and hands
-    // it at once to `open`. Returns the number of matching messages read. A message over the size cap
-    // (or with an over-long line) is skipped with one line to `report` and the fetch goes on.
-    // Only the messages the server lists (UIDL, or LIST without it) are asked for. Connection and protocol failures are
-    // errors; the connection is closed whichever way the fetch ends.
+    // Logs in, reads the header of every message (not yet read, see setMemoryFolder), retrieves
+    // those whose subject contains "Drafton" (in that letter case), saves each of their attachments
+    // into inFolder and hands it at once to `open`. Returns the number of matching messages read. A
+    // message over the size cap (or with an over-long line) is skipped with one line to `report`
+    // and the fetch goes on. Only the messages the server lists (UIDL, or LIST without it) are
+    // asked for. Connection and protocol failures are errors; the connection is closed whichever
+    // way the fetch ends.
     int FetchMail(const Pop3Account& account, const QString& inFolder, const Opener& open,
                   const Reporter& report = {});
     // From another thread while FetchMail runs: the fetch ends at once with an error and the

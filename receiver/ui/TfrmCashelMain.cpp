@@ -17,6 +17,7 @@
 #include "core/Error.h"
 #include "core/ServiceConfig.h"
 #include "core/Version.h"
+#include "mail/ClearTextConsent.h"
 #include "settings/ProgramSettings.h"
 
 #include <QApplication>
@@ -536,6 +537,15 @@ void TfrmCashelMain::btnGetMailClick() {
         return;
     std::exception_ptr failure;
     const Pop3Account account = mailAccount();
+    if (!runCommand(this, [this, &account] {
+            SettingsStore store;
+            ClearTextConsent::confirm(
+                store, account.security, !account.tokenSource, QStringLiteral("POP3"), account.host,
+                account.port, [this](const QString& question) {
+                    return Dialogs::okCancel(this, Dialogs::Icon::Warning, {}, question);
+                });
+        }))
+        return;
     const QString inFolder = m_inFolder;
     std::unique_ptr<QThread> thread(QThread::create([&] {
         try {

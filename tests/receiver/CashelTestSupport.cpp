@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "crypto/CheckCipher.h"
+#include "mail/ClearTextConsent.h"
 #include "record/CheckFile.h"
 #include "settings/ProgramSettings.h"
 #include "settings/SettingsStore.h"
@@ -96,6 +97,9 @@ void writeSettings(const QString& file, const std::function<void(TSettingsRecord
     if (edit)
         edit(s);
     SaveReceiverSettings(store, s);
+    // The user has agreed to a plain connection to this mailbox already: the question itself is
+    // tested on its own.
+    ClearTextConsent::remember(store, s.POP3, static_cast<quint16>(s.POP3Port), true);
 }
 
 TSettingsRecord readSettings(const QString& file) {

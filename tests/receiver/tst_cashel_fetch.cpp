@@ -7,6 +7,7 @@
 #include "core/Error.h"
 #include "mail/MailMessage.h"
 #include "mail/SmtpClient.h"
+#include "settings/SettingsStore.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -441,6 +442,54 @@ private slots:
                      qPrintable(shown.first().text));
             QVERIFY(QDir(home.filePath(QStringLiteral("In"))).isEmpty());
         }
+        Dialogs::installHandler({});
+    }
+
+    // With security "None" the password would go in clear text: Check Mail asks once, and after
+    // a refusal it connects to nothing, then or later.
+    void checkMailAsksBeforeAClearTextPassword() {
+        const QTemporaryDir home;
+        qputenv("NORVANE_HOME", home.path().toLocal8Bit());
+        const QString settings = home.filePath(QStringLiteral("settings.reg"));
+        qputenv("NORVANE_SETTINGS_FILE", settings.toLocal8Bit());
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        writeSettings(settings, [&server](TSettingsRecord& s) {
+            s.POP3 = QStringLiteral("127.0.0.1");
+            s.POP3Port = server.serverPort();
+            s.POP3Security = QStringLiteral("none");
+        });
+        {
+            // Not agreed yet.
+            SettingsStore store(settings);
+            store.key().remove(
+                QStringLiteral("ClearTextPassword 127.0.0.1:%1").arg(server.serverPort()));
+        }
+        QList<Dialogs::Shown> shown;
+        Dialogs::installHandler([&shown](const Dialogs::Shown& s) {
+            shown.append(s);
+            return s.kind == Dialogs::Shown::Kind::Question ? QStringLiteral("cancel") : QString();
+        });
+        {
+            TfrmCashelMain main;
+            main.show();
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                shown.clear();
+                QTest::mouseClick(main.findChild<QPushButton*>(QStringLiteral("btnGetMail")),
+                                  Qt::LeftButton);
+                QCOMPARE(shown.size(), attempt == 0 ? 2 : 1);
+                if (attempt == 0) {
+                    QCOMPARE(shown.first().kind, Dialogs::Shown::Kind::Question);
+                    QVERIFY2(shown.first().text.contains(QLatin1String("clear text")),
+                             qPrintable(shown.first().text));
+                }
+                QVERIFY2(shown.last().text.startsWith(QLatin1String("Nothing was sent")),
+                         qPrintable(shown.last().text));
+            }
+        }
+        // Nobody connected.
+        QVERIFY(!server.hasPendingConnections());
+        QVERIFY(!server.waitForNewConnection(0));
         Dialogs::installHandler({});
     }
 

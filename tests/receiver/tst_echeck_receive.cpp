@@ -1,6 +1,7 @@
 #include "CashelTestSupport.h"
 #include "CheckIntake.h"
 #include "TestSupport.h"
+#include "mail/CertificateTrust.h"
 
 #include <QDir>
 #include <QFile>
@@ -172,6 +173,53 @@ private slots:
         QCOMPARE(QString::fromUtf8(echeck.readLine()), QStringLiteral("stored: %1\n").arg(file));
         echeck.kill();
         echeck.waitForFinished();
+    }
+
+    // A refused server certificate is printed with the way to trust it; trusted by its
+    // fingerprint, it is pinned in the settings and the fetch goes through, then and later.
+    void fetchTrustsACertificateOnPurpose() {
+        if (qEnvironmentVariableIsEmpty("NORVANE_TEST_HOST"))
+            QSKIP("The test mail servers are not running (start them with ./test).");
+        const auto servers = QSslCertificate::fromPath(
+            QFileInfo(qEnvironmentVariable("NORVANE_TEST_CA")).dir().filePath("server.crt"));
+        QVERIFY(!servers.isEmpty());
+        const QString fingerprint = CertificateTrust::fingerprintText(servers.first());
+        QTemporaryDir home;
+        writeSettings(home.filePath(QStringLiteral("settings.reg")), [](TSettingsRecord& s) {
+            s.POP3 = qEnvironmentVariable("NORVANE_TEST_HOST");
+            s.POP3Port = qEnvironmentVariableIntValue("NORVANE_TEST_POP3S_PORT");
+            s.POP3Security = QStringLiteral("tls");
+            s.UserID = qEnvironmentVariable("NORVANE_TEST_BOX6_USER");
+            s.Password = qEnvironmentVariable("NORVANE_TEST_BOX6_PASSWORD");
+        });
+        const auto run = [&](const QStringList& extra, int exitCode) {
+            QProcess echeck;
+            echeck.setProcessEnvironment(receiverEnvironment(home));
+            echeck.start(TestSupport::programPath(QStringLiteral("echeck")),
+                         QStringList{QStringLiteral("receive"), QStringLiteral("--fetch"),
+                                     QStringLiteral("--timeout"), QStringLiteral("20000")} +
+                             extra);
+            if (!echeck.waitForFinished(60000))
+                return QStringLiteral("echeck did not finish");
+            const QString out =
+                QString::fromUtf8(echeck.readAllStandardOutput() + echeck.readAllStandardError());
+            return echeck.exitCode() == exitCode
+                       ? out
+                       : QStringLiteral("exit %1: %2").arg(echeck.exitCode()).arg(out);
+        };
+        QString out = run({}, 2);
+        QVERIFY2(out.contains(QLatin1String("was refused")), qPrintable(out));
+        QVERIFY2(out.contains(QLatin1String("SHA-256: ") + fingerprint), qPrintable(out));
+        QVERIFY2(out.contains(QLatin1String("--trust-certificate ") + fingerprint),
+                 qPrintable(out));
+
+        out = run({QStringLiteral("--trust-certificate"), QStringLiteral("12:34")}, 2);
+        QVERIFY2(out.contains(QLatin1String("is not a SHA-256 fingerprint")), qPrintable(out));
+
+        out = run({QStringLiteral("--trust-certificate"), fingerprint}, 0);
+        QVERIFY2(out.contains(QLatin1String("matching messages")), qPrintable(out));
+        out = run({}, 0);
+        QVERIFY2(out.contains(QLatin1String("matching messages")), qPrintable(out));
     }
 };
 

@@ -40,6 +40,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QtTest>
+#include <algorithm>
 
 using DraftonUi::MicrText;
 
@@ -553,6 +554,87 @@ private slots:
         }
         QCOMPARE(edit("edtPayee")->text(), QStringLiteral("Bob"));
         QCOMPARE(spin("edtCheckNumber")->value(), 101);
+    }
+
+    // A send refused for the server's certificate (signed by a CA the program does not know
+    // here) shows the certificate and offers to trust it; trusted, the next send goes out.
+    void sendTrustsACertificateOnPurpose() {
+        if (env("NORVANE_TEST_HOST").isEmpty())
+            QSKIP("the test mail servers are not running (./test starts them)");
+        SmtpTransport::setExtraCaCertificates({});
+        const auto restoreCa = qScopeGuard([] {
+            SmtpTransport::setExtraCaCertificates(
+                QSslCertificate::fromPath(env("NORVANE_TEST_CA")));
+        });
+        writeSettings(env("NORVANE_TEST_SMTP_PORT").toInt(), QStringLiteral("starttls"), false);
+        seedAccount();
+        start();
+        m_answerQuestion = QStringLiteral("ok");
+        const QString payee = QStringLiteral("box2@") + env("NORVANE_TEST_DOMAIN");
+        fillCheck(QStringLiteral("Bob"), QStringLiteral("5"), payee);
+        m_shown.clear();
+        click("btnSend");
+        QCOMPARE(m_shown.size(), 1);
+        QCOMPARE(m_shown.at(0).kind, Dialogs::Shown::Kind::Question);
+        QCOMPARE(m_shown.at(0).icon, Dialogs::Icon::Error);
+        const QString text = m_shown.at(0).text;
+        QVERIFY2(text.startsWith(QLatin1String("Neither the fee mail nor the check mail")) &&
+                     text.contains(QLatin1String("Issuer: Norvane Test CA")) &&
+                     text.contains(QLatin1String("SHA-256: ")),
+                 qPrintable(text));
+
+        fillCheck(QStringLiteral("Bob"), QStringLiteral("5"), payee);
+        m_shown.clear();
+        click("btnSend");
+        QCOMPARE(m_shown.size(), 1);
+        QCOMPARE(m_shown.at(0).text, QStringLiteral("TfrmSendStatus"));
+        // The refused send's two rows say not sent, the trusted send's two say sent.
+        const auto rows = m_program->dataModule().checkRows();
+        QCOMPARE(rows.size(), 4);
+        for (int i = 0; i < rows.size(); ++i)
+            QCOMPARE(rows.at(i).Status, i < 2 ? 0 : 1);
+    }
+
+    // With security "None" and a password to send, the first send asks once whether the password
+    // may go in clear text; the answer is kept for that server, and a refusal sends (and writes)
+    // nothing.
+    void clearTextAsksOnce_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("allowed") << QStringLiteral("ok");
+        QTest::newRow("refused") << QStringLiteral("cancel");
+    }
+    void clearTextAsksOnce() {
+        QFETCH(QString, answer);
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        const quint16 port = server.serverPort();
+        server.close(); // nobody listening: an allowed send fails at the connection
+        writeSettings(port, QStringLiteral("none"), true, QStringLiteral("127.0.0.1"));
+        seedAccount();
+        TfrmMain& w = start();
+        w.setMailTimeout(1500);
+        m_answerQuestion = answer;
+        const bool allowed = answer == QLatin1String("ok");
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            fillCheck(QStringLiteral("Bob"), QStringLiteral("5"), QStringLiteral("bob@x.example"));
+            m_shown.clear();
+            click("btnSend");
+            const qsizetype questions =
+                std::count_if(m_shown.begin(), m_shown.end(), [](const Dialogs::Shown& s) {
+                    return s.kind == Dialogs::Shown::Kind::Question;
+                });
+            QCOMPARE(questions, attempt == 0 ? 1 : 0);
+            if (attempt == 0)
+                QVERIFY2(
+                    m_shown.first().text.contains(QLatin1String("clear text")) &&
+                        m_shown.first().text.contains(QStringLiteral("127.0.0.1:%1").arg(port)),
+                    qPrintable(m_shown.first().text));
+            QCOMPARE(m_shown.last().icon, Dialogs::Icon::Error);
+            QCOMPARE(m_shown.last().text.startsWith(QLatin1String("Nothing was sent")), !allowed);
+            // A refusal leaves no files and no register rows behind.
+            QCOMPARE(QDir(w.outFolder()).entryList(QDir::Files).isEmpty(), !allowed);
+            QCOMPARE(m_program->dataModule().checkRows().isEmpty(), !allowed);
+        }
     }
 
     // A silent server does not hold the window: it stays responsive while the send waits, a

@@ -1,6 +1,7 @@
 #include "Help.h"
 
 #include "core/Version.h"
+#include "mail/CertificateTrust.h"
 
 #include <QTextStream>
 
@@ -212,6 +213,14 @@ int dispatch(std::span<const Command> commands, const QStringList& argsIn) {
     } catch (const UsageError& e) {
         err << "echeck " << c->name << ": " << e.message() << '\n'
             << usageLine(*c) << "Run 'echeck " << c->name << " --help' for its options.\n";
+        return 2;
+    } catch (const CertificateError& e) {
+        err << "echeck: " << e.message() << '\n'
+            << QString(CertificateTrust::describe(e.certificate()))
+                   .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+            << "\nTo trust this certificate for this server, run the command again with "
+               "--trust-certificate "
+            << CertificateTrust::fingerprintText(e.certificate()) << '\n';
         return 2;
     } catch (const Error& e) {
         err << "echeck: " << e.message() << '\n';

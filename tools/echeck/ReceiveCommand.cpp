@@ -72,6 +72,13 @@ int cmdReceive(const QStringList& args) {
         account.timeoutMs = o.value(QStringLiteral("timeout")).toInt();
         if (o.has(QStringLiteral("ca")))
             account.caCertificates += QSslCertificate::fromPath(o.value(QStringLiteral("ca")));
+        if (o.has(QStringLiteral("trust-certificate"))) {
+            const QByteArray pin =
+                CertificateTrust::parseFingerprint(o.value(QStringLiteral("trust-certificate")));
+            CertificateTrust::trust(store, account.host, account.port, pin);
+            account.pinnedCertificates.insert(CertificateTrust::address(account.host, account.port),
+                                              pin);
+        }
         MailFetch fetch;
         fetch.setMemoryFolder(MailFetch::DefaultMemoryFolder());
         fetch.setReadAll(o.has(QStringLiteral("all")));

@@ -44,6 +44,16 @@ int cmdSend(const QStringList& args) {
         SmtpTransport::setExtraCaCertificates(
             QSslCertificate::fromPath(o.value(QStringLiteral("ca"))));
 
+    if (o.has(QStringLiteral("trust-certificate"))) {
+        const QByteArray pin =
+            CertificateTrust::parseFingerprint(o.value(QStringLiteral("trust-certificate")));
+        ApplySmtpDefaults(account);
+        const auto port =
+            static_cast<quint16>(account.port > 0 && account.port <= 65535 ? account.port : 25);
+        CertificateTrust::trust(store, account.host, port, pin);
+        account.pinnedCertificates.insert(CertificateTrust::address(account.host, port), pin);
+    }
+
     TDataModule1 data(DataFolder::databasePath());
     if (o.has(QStringLiteral("account")) &&
         !data.accountMoveToId(o.value(QStringLiteral("account")).toLongLong()))

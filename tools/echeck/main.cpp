@@ -47,6 +47,9 @@ const OptionSpec kSendOptions[] = {
     {"date", "YYYY-MM-DD", "check date (today)"},
     {"account", "ID", "payer account of the Account table (the current one)"},
     {"ca", "FILE", "extra CA certificates (PEM) to trust"},
+    {"trust-certificate", "SHA256",
+     "trust the server's certificate with this fingerprint from now on (pinned for its host and "
+     "port)"},
     {"timeout", "MS", "give up on a silent server after MS milliseconds"},
 };
 const OptionSpec kReceiveOptions[] = {
@@ -54,6 +57,9 @@ const OptionSpec kReceiveOptions[] = {
     {"fetch", nullptr, "fetch the mailbox of Cashel's settings first"},
     {"all", nullptr, "with --fetch: read every message again, not only the new ones"},
     {"ca", "FILE", "extra CA certificates (PEM) to trust"},
+    {"trust-certificate", "SHA256",
+     "trust the server's certificate with this fingerprint from now on (pinned for its host and "
+     "port)"},
     {"timeout", "MS", "give up on a silent server after MS milliseconds"},
     {"json", nullptr, "one JSON object per line instead of text"},
 };

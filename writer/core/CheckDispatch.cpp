@@ -25,6 +25,8 @@ SmtpAccount SmtpAccountFromSettings(const TSettingsRecord& settings) {
     a.authenticate = settings.Authenticate;
     a.tokenSource = AccountSignIn::tokenSource(settings, QStringLiteral("Drafton "));
     a.caCertificates = AccountSignIn::caCertificates(settings);
+    SettingsStore store;
+    a.pinnedCertificates = CertificateTrust::load(store);
     return a;
 }
 
@@ -123,6 +125,14 @@ void ApplySmtpDefaults(SmtpAccount& account) {
         account.userId = QStringLiteral("Drafton");
 }
 
+quint16 SmtpPort(const SmtpAccount& account) {
+    return static_cast<quint16>(account.port > 0 && account.port <= 65535 ? account.port : 25);
+}
+
+bool SmtpSendsPassword(const SmtpAccount& account) {
+    return account.authenticate && !account.tokenSource;
+}
+
 CheckDispatch::CheckDispatch(TDataModule1& data, const CheckCipher& cipher,
                              MailTransport& transport)
     : m_data(data), m_cipher(cipher), m_transport(transport) {}
@@ -165,6 +175,11 @@ void CheckDispatch::MailChecks(const TCheckFileRecord& check, const TCheckFileRe
     try {
         m_transport.connectTo(account);
         m_transport.send(feeMail);
+    } catch (const CertificateError& e) {
+        // The refused certificate stays with the failure, so that the window can offer it.
+        throw e.withMessage(
+            QStringLiteral("Neither the fee mail nor the check mail to %1 was sent.\r\n%2")
+                .arg(checkMail.to, e.message()));
     } catch (const Error& e) {
         throw Error(QStringLiteral("Neither the fee mail nor the check mail to %1 was sent.\r\n%2")
                         .arg(checkMail.to, e.message()));

@@ -4,6 +4,7 @@
 #include "TDataModule1.h"
 #include "core/Error.h"
 #include "crypto/CheckCipher.h"
+#include "mail/CertificateTrust.h"
 #include "mail/MailSecurity.h"
 #include "oauth/OAuthSasl.h"
 #include "record/CheckFileRecord.h"
@@ -27,6 +28,7 @@ struct SmtpAccount {
     int timeoutMs = 60000;                 // a silent server ends the send with a time-out error
     AccessTokenSourcePtr tokenSource;      // set: signs in with the provider, not the password
     QList<QSslCertificate> caCertificates; // trusted on top of the system's store
+    CertificateTrust::Pins pinnedCertificates; // server certificates the user trusted
 };
 
 // The writer's mail settings as a send uses them.
@@ -104,3 +106,7 @@ void RunOffThread(const std::function<void()>& work, QEventLoop::ProcessEventsFl
 // The connection settings the send really uses: the host trimmed and cut to 50 characters (the
 // service's host when shorter than 2), the user name "Drafton" when empty.
 void ApplySmtpDefaults(SmtpAccount& account);
+// The port the send connects to: the account's, or 25 when it is out of range.
+quint16 SmtpPort(const SmtpAccount& account);
+// True when connecting sends the account's password (a login without a provider's token).
+bool SmtpSendsPassword(const SmtpAccount& account);

@@ -15,8 +15,7 @@ void SmtpTransport::setExtraCaCertificates(const QList<QSslCertificate>& certifi
 
 void SmtpTransport::connectTo(const SmtpAccount& account) {
     m_client.setHost(account.host);
-    m_client.setPort(
-        static_cast<quint16>(account.port > 0 && account.port <= 65535 ? account.port : 25));
+    m_client.setPort(SmtpPort(account));
     m_client.setSecurity(account.security);
     m_client.setAuthType(account.tokenSource ? atOAuth2 : account.authenticate ? atLogin : atNone);
     m_client.setTokenSource(account.tokenSource);
@@ -26,6 +25,7 @@ void SmtpTransport::connectTo(const SmtpAccount& account) {
     m_client.setReadTimeout(account.timeoutMs);
     if (!extraRoots().isEmpty() || !account.caCertificates.isEmpty())
         m_client.setCaCertificates(extraRoots() + account.caCertificates);
+    m_client.setPinnedCertificates(account.pinnedCertificates);
     m_sender = account.emailAddress;
     m_client.setCancelFlag(&m_cancel);
     m_client.Connect(account.timeoutMs);

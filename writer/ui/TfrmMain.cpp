@@ -18,6 +18,7 @@
 #include "core/ServiceConfig.h"
 #include "core/Text.h"
 #include "core/Version.h"
+#include "mail/ClearTextConsent.h"
 #include "numwords/NumWords.h"
 #include "record/CheckFileRecord.h"
 #include "record/CheckRecordBuild.h"
@@ -683,6 +684,15 @@ void TfrmMain::ValidateAndSend() {
     }
 
     SmtpAccount account = smtpAccount();
+    ApplySmtpDefaults(account);
+    {
+        SettingsStore store;
+        ClearTextConsent::confirm(
+            store, account.security, SmtpSendsPassword(account), QStringLiteral("SMTP"),
+            account.host, SmtpPort(account), [this](const QString& question) {
+                return Dialogs::okCancel(this, Dialogs::Icon::Warning, {}, question);
+            });
+    }
     SendResult result;
     {
         const QScopedValueRollback sending(m_sending, true);

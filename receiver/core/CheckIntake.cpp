@@ -210,11 +210,14 @@ QStringList InboxCheckFiles(const QString& inFolder, const InboxReporter& report
     for (const QString& name : FindFiles(inFolder, QStringLiteral("*.$$$"))) {
         const QString path = in.filePath(name);
         struct stat st = {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
-            files << path;
-        } else if (report) {
-            report(QStringLiteral("Skipped, not a regular file: %1").arg(path));
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+            // Gone since the listing: another intake on this folder has taken it.
+            continue;
         }
+        if (S_ISREG(st.st_mode))
+            files << path;
+        else if (report)
+            report(QStringLiteral("Skipped, not a regular file: %1").arg(path));
     }
     return files;
 }

@@ -1,24 +1,16 @@
-#include "Dialogs.h"
 #include "DraftonProgram.h"
+#include "ProgramMain.h"
 #include "TfrmMain.h"
-#include "core/Error.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Norvane"));
-    QApplication::setApplicationName(QStringLiteral("Drafton"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Drafton"));
-    try {
+    ProgramMain::setNames(QStringLiteral("Drafton"), QStringLiteral("Drafton"));
+    ProgramMain::quitOnTerminationSignals();
+    return ProgramMain::run([] {
         DraftonProgram program;
         program.frmMain().show();
         return QApplication::exec();
-    } catch (const Error& e) {
-        // A table that cannot be opened ends the start.
-        Dialogs::error(nullptr, e.message());
-    } catch (const std::exception& e) {
-        Dialogs::error(nullptr, QString::fromLocal8Bit(e.what()));
-    }
-    return 1;
+    });
 }

@@ -2,6 +2,8 @@
 // table):
 //   intake of N waiting e-check files          vs decrypt + one-row insert commit + rename
 //   "Check Mail" over 1,000 messages (500 ours) vs bench/pop3_floor.py (Python poplib)
+//   "Check Mail", 2,000 messages read before + 1 new vs a mailbox of that new one alone (time,
+//   and bytes from the server counted by bench/pop3_proxy.py)
 //   browser move + position text, 100,000 rows vs the same with 1,000 rows
 //   start-up to the first check, 100,000 rows  vs an empty database
 //   print run to PDF, 25 and 100 checks         (pages per second, linear)
@@ -12,7 +14,8 @@
 // without them).
 //
 // Other modes: --peak-rss ROWS prints the peak resident size (KiB) of a process that starts
-// the main window on a table of ROWS checks and shows the first one.
+// the main window on a table of ROWS checks and shows the first one. --slow-link times the first
+// and the next Check Mail of both "only what is new" mailboxes behind a 10 Mbit/s proxy.
 #include "CheckIntake.h"
 #include "Dialogs.h"
 #include "MailFetch.h"
@@ -330,49 +333,66 @@ QString boxVar(const char* what) {
         QStringLiteral("NORVANE_TEST_%1_%2").arg(QLatin1String(kBox), QLatin1String(what))));
 }
 
-// 1,000 messages, every second one a check mail with its e-check file attached.
-void plantMailbox() {
-    const QString maildir = boxVar("MAILDIR");
-    if (QDir(maildir + QStringLiteral("/cur")).entryList(QDir::Files).size() +
-            QDir(maildir + QStringLiteral("/new")).entryList(QDir::Files).size() ==
-        1000)
-        return;
+void emptyMaildir(const QString& maildir) {
     for (const char* sub : {"new", "cur", "tmp"}) {
         QDir d(maildir + QLatin1Char('/') + QLatin1String(sub));
         for (const QString& f : d.entryList(QDir::Files))
             d.remove(f);
     }
-    const QString checks = workDir() + QStringLiteral("/checks-500");
-    makeCheckFiles(checks, 500);
-    const QStringList files = QDir(checks).entryList(QDir::Files, QDir::Name);
-    for (int i = 0; i < 1000; ++i) {
-        MailMessage m;
-        m.from = MailAddress(QStringLiteral("ada@example.com"), QStringLiteral("Ada Payer"));
-        m.to = {MailAddress(boxVar("ADDRESS"))};
-        if (i % 2 == 0) {
-            m.subject = QStringLiteral("Drafton Check from Ada Payer");
-            m.body = {QStringLiteral("A check for you.")};
-            m.parts.append(MailPart::attachmentFromFile(QDir(checks).filePath(files[i / 2]),
-                                                        QStringLiteral("application/$$$")));
-        } else {
-            m.subject = QStringLiteral("Lunch on Friday %1").arg(i);
-            m.body = {QStringLiteral("Shall we meet at noon? ").repeated(40)};
-        }
-        QByteArray wire = m.toWire();
-        wire.replace("\r\n", "\n");
-        const QString name = QStringLiteral("%1.M%2P%3.bench")
-                                 .arg(1700000000 + i)
-                                 .arg(i, 6, 10, QLatin1Char('0'))
-                                 .arg(QCoreApplication::applicationPid());
-        const QString tmp = maildir + QStringLiteral("/tmp/") + name;
-        QFile f(tmp);
-        if (!f.open(QIODevice::WriteOnly) || f.write(wire) != wire.size())
-            fail(QStringLiteral("cannot plant into %1").arg(maildir));
-        f.close();
-        if (::chown(QFile::encodeName(tmp).constData(), 65534, 65534) != 0 ||
-            !QFile::rename(tmp, maildir + QStringLiteral("/new/") + name))
-            fail(QStringLiteral("cannot plant into %1").arg(maildir));
+}
+
+int maildirCount(const QString& maildir) {
+    return int(QDir(maildir + QStringLiteral("/cur")).entryList(QDir::Files).size() +
+               QDir(maildir + QStringLiteral("/new")).entryList(QDir::Files).size());
+}
+
+// Message `i` of a bench mailbox: a check mail with `checkFile` attached, or (no file) other
+// mail. Delivered as a delivery agent does; the name keeps the mailbox in `i` order.
+void plantMessage(const QString& maildir, const QString& address, int i, const QString& checkFile) {
+    MailMessage m;
+    m.from = MailAddress(QStringLiteral("ada@example.com"), QStringLiteral("Ada Payer"));
+    m.to = {MailAddress(address)};
+    if (!checkFile.isEmpty()) {
+        m.subject = QStringLiteral("Drafton Check from Ada Payer");
+        m.body = {QStringLiteral("A check for you.")};
+        m.parts.append(MailPart::attachmentFromFile(checkFile, QStringLiteral("application/$$$")));
+    } else {
+        m.subject = QStringLiteral("Lunch on Friday %1").arg(i);
+        m.body = {QStringLiteral("Shall we meet at noon? ").repeated(40)};
     }
+    QByteArray wire = m.toWire();
+    wire.replace("\r\n", "\n");
+    const QString name = QStringLiteral("%1.M%2P%3.bench")
+                             .arg(1700000000 + i)
+                             .arg(i, 6, 10, QLatin1Char('0'))
+                             .arg(QCoreApplication::applicationPid());
+    const QString tmp = maildir + QStringLiteral("/tmp/") + name;
+    QFile f(tmp);
+    if (!f.open(QIODevice::WriteOnly) || f.write(wire) != wire.size())
+        fail(QStringLiteral("cannot plant into %1").arg(maildir));
+    f.close();
+    if (::chown(QFile::encodeName(tmp).constData(), 65534, 65534) != 0 ||
+        !QFile::rename(tmp, maildir + QStringLiteral("/new/") + name))
+        fail(QStringLiteral("cannot plant into %1").arg(maildir));
+}
+
+// `count` messages, every second one (from the first) a check mail with its own e-check file.
+void plantMixed(const QString& maildir, const QString& address, int count) {
+    const QString checks = workDir() + QStringLiteral("/checks-%1").arg(count / 2);
+    makeCheckFiles(checks, count / 2);
+    const QStringList files = QDir(checks).entryList(QDir::Files, QDir::Name);
+    for (int i = 0; i < count; ++i)
+        plantMessage(maildir, address, i,
+                     i % 2 == 0 ? QDir(checks).filePath(files[i / 2]) : QString());
+}
+
+// 1,000 messages, every second one a check mail with its e-check file attached.
+void plantMailbox() {
+    const QString maildir = boxVar("MAILDIR");
+    if (maildirCount(maildir) == 1000)
+        return;
+    emptyMaildir(maildir);
+    plantMixed(maildir, boxVar("ADDRESS"), 1000);
 }
 
 // Fetch only: the attachments are saved into In/ and handed on, but not taken in (the floor
@@ -429,6 +449,161 @@ void BM_FloorPoplib(benchmark::State& state) {
     if (matched != 500 || (save && QDir(folder).entryList(QDir::Files).size() != 500))
         state.SkipWithError("the floor did not find the 500 check mails");
     state.counters["matched"] = matched;
+}
+
+// ---------------------------------------------------------------- Check Mail, only what is new
+
+// Two mailboxes with the same new check mail: box1 holds 2,000 messages before it (1,000 check
+// mails, taken in by an earlier Check Mail, and 1,000 others), box2 only the new one. The
+// memory of the earlier Check Mail is kept aside and put back before each timed one.
+QString boxOf(const char* box, const char* what) {
+    return env(qPrintable(
+        QStringLiteral("NORVANE_TEST_%1_%2").arg(QLatin1String(box), QLatin1String(what))));
+}
+Pop3Account accountOf(const char* box, quint16 port = 0) {
+    Pop3Account a;
+    a.host = env("NORVANE_TEST_HOST");
+    a.port = port ? port : quint16(env("NORVANE_TEST_POP3_PORT").toUInt());
+    a.userName = boxOf(box, "USER");
+    a.password = boxOf(box, "PASSWORD");
+    a.timeoutMs = 120000;
+    return a;
+}
+const char* const kOldAndNew = "BOX1";
+const char* const kOnlyNew = "BOX2";
+QString seenMemory() {
+    return workDir() + QStringLiteral("/mail-memory-seen");
+}
+
+// The opener of a fetch alone: intake takes the file out of In/, which tells the fetch the
+// message was taken in.
+void takeOut(const QString& path) {
+    QFile::remove(path);
+}
+
+void prepareNewMail() {
+    static bool ready = false;
+    if (ready)
+        return;
+    ready = true;
+    const QString big = boxOf(kOldAndNew, "MAILDIR");
+    const QString small = boxOf(kOnlyNew, "MAILDIR");
+    emptyMaildir(big);
+    emptyMaildir(small);
+    plantMixed(big, boxOf(kOldAndNew, "ADDRESS"), 2000);
+    const QString in = workDir() + QStringLiteral("/mail-new-in");
+    QDir(in).removeRecursively();
+    QDir().mkpath(in);
+    QDir(seenMemory()).removeRecursively();
+    MailFetch earlier;
+    earlier.setMemoryFolder(seenMemory());
+    if (earlier.FetchMail(accountOf(kOldAndNew), in, takeOut) != 1000)
+        fail(QStringLiteral("the earlier Check Mail did not find the 1,000 check mails"));
+    const QString fresh = workDir() + QStringLiteral("/checks-new");
+    QDir(fresh).removeRecursively();
+    makeCheckFiles(fresh, 1);
+    const QString file = QDir(fresh).filePath(QDir(fresh).entryList(QDir::Files).first());
+    plantMessage(big, boxOf(kOldAndNew, "ADDRESS"), 2000, file);
+    plantMessage(small, boxOf(kOnlyNew, "ADDRESS"), 2000, file);
+}
+
+// The state before the timed Check Mail: the earlier one's memory (none for box2), In/ empty.
+QString resetNewMail(bool big) {
+    const QString memory = workDir() + QStringLiteral("/mail-memory");
+    QDir(memory).removeRecursively();
+    QDir().mkpath(memory);
+    if (big)
+        for (const QString& f : QDir(seenMemory()).entryList(QDir::Files))
+            QFile::copy(QDir(seenMemory()).filePath(f), QDir(memory).filePath(f));
+    const QString in = workDir() + QStringLiteral("/mail-new-in");
+    QDir(in).removeRecursively();
+    QDir().mkpath(in);
+    return memory;
+}
+
+// bench/pop3_proxy.py in front of the POP3 server: counts the bytes, and holds them to
+// `bitsPerSecond` when given.
+class Proxy {
+public:
+    explicit Proxy(qint64 bitsPerSecond = 0) {
+        QStringList args{QStringLiteral(NORVANE_BENCH_SOURCE_DIR "/pop3_proxy.py"),
+                         env("NORVANE_TEST_HOST"), env("NORVANE_TEST_POP3_PORT")};
+        if (bitsPerSecond)
+            args << QString::number(bitsPerSecond);
+        m_process.start(QStringLiteral("/usr/bin/python3"), args);
+        const QList<QByteArray> words = nextLine().split(' ');
+        m_port = quint16(words.value(1).toUInt());
+        if (words.value(0) != "port" || !m_port)
+            fail(QStringLiteral("pop3_proxy.py did not start"));
+    }
+    ~Proxy() {
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(5000);
+    }
+    quint16 port() const { return m_port; }
+    // The bytes the server sent over the connection that ended last.
+    qint64 bytesDown() {
+        const QList<QByteArray> words = nextLine().split(' ');
+        return words.value(0) == "bytes" ? words.value(1).toLongLong() : -1;
+    }
+
+private:
+    QByteArray nextLine() {
+        while (!m_process.canReadLine())
+            if (!m_process.waitForReadyRead(30000))
+                fail(QStringLiteral("pop3_proxy.py is silent"));
+        return m_process.readLine().trimmed();
+    }
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+// range(0) 1: box1 (2,000 messages read before and the new one); 0: box2 (the new one alone).
+void BM_CheckMailNew(benchmark::State& state) {
+    prepareNewMail();
+    const bool big = state.range(0) != 0;
+    const char* box = big ? kOldAndNew : kOnlyNew;
+    const QString in = workDir() + QStringLiteral("/mail-new-in");
+    int matched = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString memory = resetNewMail(big);
+        MailFetch fetch;
+        fetch.setMemoryFolder(memory);
+        state.ResumeTiming();
+        matched = fetch.FetchMail(accountOf(box), in, takeOut);
+    }
+    if (matched != 1)
+        state.SkipWithError("the fetch did not find the one new check mail");
+    // The bytes from the server for the same Check Mail, counted at the socket by the proxy.
+    Proxy proxy;
+    MailFetch fetch;
+    fetch.setMemoryFolder(resetNewMail(big));
+    fetch.FetchMail(accountOf(box, proxy.port()), in, takeOut);
+    state.counters["bytes"] = double(proxy.bytesDown());
+}
+
+// --slow-link: both mailboxes behind a 10 Mbit/s link, the first Check Mail (nothing read
+// before) and the next one; prints "<box> first|next SECONDS BYTES".
+int slowLink() {
+    prepareNewMail();
+    Proxy proxy(10'000'000);
+    const QString in = workDir() + QStringLiteral("/mail-new-in");
+    for (const auto& [box, label] : {std::pair{kOldAndNew, "box1"}, std::pair{kOnlyNew, "box2"}}) {
+        const QString memory = resetNewMail(false);
+        for (const char* which : {"first", "next"}) {
+            MailFetch fetch;
+            fetch.setMemoryFolder(memory);
+            QElapsedTimer timer;
+            timer.start();
+            fetch.FetchMail(accountOf(box, proxy.port()), in, takeOut);
+            const double seconds = double(timer.nsecsElapsed()) / 1e9;
+            std::printf("%s %s %.3f %lld\n", label, which, seconds,
+                        static_cast<long long>(proxy.bytesDown()));
+            std::fflush(stdout);
+        }
+    }
+    return 0;
 }
 
 // ---------------------------------------------------------------- browser and start-up
@@ -553,6 +728,8 @@ int main(int argc, char** argv) {
     }
     if (argc == 3 && std::string(argv[1]) == "--peak-rss")
         return peakRss(std::atoi(argv[2]));
+    if (argc == 2 && std::string(argv[1]) == "--slow-link")
+        return slowLink();
     if (haveServers()) {
         benchmark::RegisterBenchmark("BM_CheckMail", BM_CheckMail)
             ->Unit(benchmark::kMillisecond)
@@ -565,6 +742,12 @@ int main(int argc, char** argv) {
             ->UseManualTime()
             ->Iterations(1)
             ->Repetitions(5);
+        benchmark::RegisterBenchmark("BM_CheckMailNew", BM_CheckMailNew)
+            ->Arg(1)
+            ->Arg(0)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(9);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

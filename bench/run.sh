@@ -5,6 +5,7 @@
 #   bench/run.sh                      everything (10,000 intake files, 100,000-row table)
 #   NORVANE_BENCH_CHECKS=1000 NORVANE_BENCH_ROWS=20000 bench/run.sh    a quick run
 #   NORVANE_BENCH_NO_MAIL=1 bench/run.sh                               without the mail servers
+#   NORVANE_BENCH_NO_SLOW_LINK=1 bench/run.sh    without the 10 Mbit/s Check Mail (~2 minutes)
 #
 # The work files (e-check files, filled databases) stay in build-bench/bench-work between runs.
 set -euo pipefail
@@ -38,5 +39,9 @@ cd "$NORVANE_BENCH_DIR"
 "$build/bench/bench_receiver" --prepare "$rows" 2>/dev/null
 "$build/bench/bench_receiver" --peak-rss 0 >"$out/rss-empty.txt" 2>/dev/null
 "$build/bench/bench_receiver" --peak-rss "$rows" >"$out/rss-full.txt" 2>/dev/null
+rm -f "$out/slow-link.txt"
+if [ -z "${NORVANE_BENCH_NO_MAIL:-}" ] && [ -z "${NORVANE_BENCH_NO_SLOW_LINK:-}" ]; then
+  "$build/bench/bench_receiver" --slow-link >"$out/slow-link.txt" 2>"$out/slow-link.log"
+fi
 
 /usr/bin/python3 "$root/bench/table.py" "$out" "$rows" "${NORVANE_BENCH_CHECKS:-10000}"

@@ -53,6 +53,14 @@ for arg, label in ((1, "floor also saves the attachments"), (0, "floor: the comm
     row(f"Check Mail, 1,000 messages, 500 checks, fetch ({label})",
         ms(mail) if mail else None, ms(floor) if floor else None, "<= 1.0x",
         note="" if mail else "(no mail servers) ")
+big = r.get("BM_CheckMailNew/1/iterations:1/repeats:9")
+small = r.get("BM_CheckMailNew/0/iterations:1/repeats:9")
+row("Check Mail, 2,000 messages read before + 1 new vs the new one alone (time)",
+    ms(big) if big else None, ms(small) if small else None, "<= 1.3x",
+    note="" if big else "(no mail servers) ")
+if big and small:
+    row("Check Mail, 2,000 messages read before + 1 new vs the new one alone (bytes from the "
+        "server)", big["bytes"] / 1024, small["bytes"] / 1024, "<= 1.3x", "KiB")
 for filt, label in ((1, "filter on"), (0, "filter off")):
     big = r.get(f"BM_BrowserMove/0/{filt}/min_time:0.500/repeats:3")
     small = r.get(f"BM_BrowserMove/1000/{filt}/min_time:0.500/repeats:3")
@@ -72,3 +80,19 @@ lines.append(f"| peak memory, start-up with {rows:,} vs 0 checks | {full / 1024:
 print("| what | ours (median) | floor (median) | ratio | goal | note |")
 print("|---|---|---|---|---|---|")
 print("\n".join(lines))
+
+try:
+    slow = [line.split() for line in open(f"{out}/slow-link.txt") if line.strip()]
+except OSError:
+    slow = []
+if slow:
+    names = {"box1": "2,000 messages (1,000 checks) + 1 new check", "box2": "the new check alone"}
+    print()
+    print("| Check Mail over a 10 Mbit/s link | first (nothing read before) | next |")
+    print("|---|---|---|")
+    for box in ("box1", "box2"):
+        cells = {w: (float(t), int(b)) for name, w, t, b in slow if name == box}
+        if "first" in cells and "next" in cells:
+            f, n = cells["first"], cells["next"]
+            print(f"| {names[box]} | {f[0]:.2f} s ({f[1] / 1048576:.1f} MiB) | "
+                  f"{n[0]:.2f} s ({n[1] / 1024:.0f} KiB) |")

@@ -4,7 +4,9 @@
 #include "mail/MimeReader.h"
 #include "mail/ReplyParser.h"
 
+#include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <openssl/evp.h>
 
 namespace {
@@ -161,6 +163,36 @@ bool Pop3Client::UIDL(QStringList& listing, int number) {
     QStringList read;
     readListing([&read](const QByteArray& line) { read << QString::fromLatin1(line); });
     listing = std::move(read);
+    return true;
+}
+
+bool Pop3Client::UniqueIds(QList<Unique>& messages) {
+    messages.clear();
+    if (!SendCmd("UIDL", false))
+        return false;
+    QList<Unique> read;
+    QSet<int> seen;
+    QHash<QByteArray, int> uses;
+    readListing([&](const QByteArray& line) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        bool numberOk = false;
+        const int number = words.value(0).toInt(&numberOk);
+        if (!numberOk || number <= 0 || seen.contains(number))
+            return;
+        seen.insert(number);
+        QByteArray id = words.value(1);
+        const bool printable =
+            std::all_of(id.cbegin(), id.cend(), [](char c) { return c > 0x20 && c < 0x7F; });
+        if (words.size() != 2 || id.isEmpty() || id.size() > 70 || !printable)
+            id.clear();
+        else
+            ++uses[id];
+        read.append({number, std::move(id)});
+    });
+    for (Unique& m : read)
+        if (!m.id.isEmpty() && uses.value(m.id) > 1)
+            m.id.clear();
+    messages = std::move(read);
     return true;
 }
 

@@ -63,6 +63,15 @@ public:
     // UIDL (number 0: all messages, one "n uid" per line) or UIDL n (its "n uid").
     // False on "-ERR".
     bool UIDL(QStringList& listing, int number = 0);
+    // UIDL read into message numbers and their unique ids, in the server's order. Numbers
+    // outside 1..INT_MAX or repeated are dropped; an id that is not 1 to 70 printable characters
+    // (RFC 1939), or that two messages share, is left empty: such a message can be listed but
+    // never recognised again. False on "-ERR".
+    struct Unique {
+        int number = 0;
+        QByteArray id;
+    };
+    bool UniqueIds(QList<Unique>& messages);
     // CAPA (RFC 2449): the server's capability lines (e.g. "PIPELINING", "TOP"); false when the
     // server does not know CAPA. Remembers whether PIPELINING was among them.
     bool Capabilities(QStringList& capabilities);

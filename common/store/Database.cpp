@@ -140,6 +140,7 @@ void Database::createSchema() {
         }
         if (version < 2)
             addCheckIdentity(q);
+        keepUnprintedCount(q);
         if (version != Schema::version)
             exec(q, QStringLiteral("PRAGMA user_version = %1").arg(Schema::version));
         exec(q, QStringLiteral("COMMIT"));
@@ -170,6 +171,50 @@ void Database::addCheckIdentity(QSqlQuery& q) {
     exec(q, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"idxCheck\" ON \"CheckRecv\" "
                            "(\"GUID\" COLLATE NOCASE, \"CheckNumber\", \"%1\")")
                 .arg(Schema::kCheckRecvCopyColumn));
+}
+
+namespace {
+const QString kUnprintedCountName = QStringLiteral("CheckRecv unprinted");
+} // namespace
+
+void Database::keepUnprintedCount(QSqlQuery& q) {
+    // Start-up shows "Showing check n of m" at once: m must not cost a walk over every
+    // unprinted row. Triggers keep it in the transaction of each insert, print and delete, also
+    // those of a program that does not know of the count. Made on every open (IF NOT EXISTS):
+    // a database from before gets it, counted once, here.
+    exec(q, QStringLiteral("CREATE TABLE IF NOT EXISTS \"KeptCount\" (\"Name\" TEXT PRIMARY KEY, "
+                           "\"Rows\" INTEGER NOT NULL)"));
+    const QString isUnprinted = QStringLiteral("IFNULL(%1.\"Disposition\" = 0, 0)");
+    const QString add = QStringLiteral("UPDATE \"KeptCount\" SET \"Rows\" = \"Rows\" + (%1) WHERE "
+                                       "\"Name\" = '%2';")
+                            .arg(QStringLiteral("%1"), kUnprintedCountName);
+    exec(q, QStringLiteral("CREATE TRIGGER IF NOT EXISTS \"trgUnprintedInsert\" AFTER INSERT ON "
+                           "\"CheckRecv\" WHEN %1 BEGIN %2 END")
+                .arg(isUnprinted.arg(QStringLiteral("NEW")), add.arg(1)));
+    exec(q, QStringLiteral("CREATE TRIGGER IF NOT EXISTS \"trgUnprintedDelete\" AFTER DELETE ON "
+                           "\"CheckRecv\" WHEN %1 BEGIN %2 END")
+                .arg(isUnprinted.arg(QStringLiteral("OLD")), add.arg(-1)));
+    exec(q, QStringLiteral("CREATE TRIGGER IF NOT EXISTS \"trgUnprintedUpdate\" AFTER UPDATE OF "
+                           "\"Disposition\" ON \"CheckRecv\" WHEN %1 <> %2 BEGIN %3 END")
+                .arg(isUnprinted.arg(QStringLiteral("OLD")), isUnprinted.arg(QStringLiteral("NEW")),
+                     add.arg(isUnprinted.arg(QStringLiteral("NEW")) + QStringLiteral(" - ") +
+                             isUnprinted.arg(QStringLiteral("OLD")))));
+    exec(q, QStringLiteral("INSERT INTO \"KeptCount\" (\"Name\", \"Rows\") SELECT '%1', (SELECT "
+                           "COUNT(*) FROM \"CheckRecv\" WHERE %2) WHERE NOT EXISTS (SELECT 1 FROM "
+                           "\"KeptCount\" WHERE \"Name\" = '%1')")
+                .arg(kUnprintedCountName, Schema::kCheckRecvUnprinted));
+}
+
+std::optional<qint64> Database::keptCount(const QString& table, const QString& condition) const {
+    if (Schema::find(table) != &Schema::checkRecv() ||
+        condition.simplified() != Schema::kCheckRecvUnprinted)
+        return std::nullopt;
+    QSqlQuery q(connection());
+    q.prepare(QStringLiteral("SELECT \"Rows\" FROM \"KeptCount\" WHERE \"Name\" = ?"));
+    q.addBindValue(kUnprintedCountName);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    return q.value(0).toLongLong();
 }
 
 const TableSchema& Database::table(const QString& name) const {

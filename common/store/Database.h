@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <optional>
 
 // The database behind the alias "Drafton": one SQLite file (DataFolder::databasePath()) that
 // holds the tables Account, Check and CheckRecv.
@@ -38,6 +39,12 @@ public:
     // a table this database does not have.
     const TableSchema& table(const QString& name) const;
 
+    // The number of rows of `table` that meet `condition`, when the database keeps it: kept by
+    // triggers in the transaction of every write (by any program), so it is exact and read in
+    // constant time. nullopt for a count that is not kept (count the rows instead). Kept: the
+    // unprinted received checks (Schema::kCheckRecvUnprinted).
+    std::optional<qint64> keptCount(const QString& table, const QString& condition) const;
+
     // Cursors announce their writes through these, so that every cursor on the table keeps
     // its counts and position right without reading the table again. `id` is the row's `ID`.
     // What every writer and receiver keeps to:
@@ -62,6 +69,7 @@ private:
     void open();
     void createSchema();
     void addCheckIdentity(QSqlQuery& q);
+    void keepUnprintedCount(QSqlQuery& q);
 
     QString m_filePath;
     QString m_connectionName;

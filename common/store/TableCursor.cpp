@@ -154,6 +154,10 @@ std::optional<QSqlRecord> TableCursor::readAny(qint64 id) const {
 qint64 TableCursor::countVisible(std::optional<qint64> upTo) const {
     const QString bound = upTo ? QStringLiteral("\"ID\" <= :upto") : QString();
     const bool hooked = m_filtered && m_hook;
+    // A count the database keeps is read, not counted.
+    if (!upTo && m_filtered && !hooked && m_db)
+        if (const std::optional<qint64> kept = m_db->keptCount(m_schema.name, m_filter))
+            return *kept;
     QSqlQuery& q = prepared(hooked ? QStringLiteral("SELECT %1 FROM %2%3")
                                          .arg(m_columns, quoted(m_schema.name), condition(bound))
                                    : QStringLiteral("SELECT COUNT(*) FROM %1%2")

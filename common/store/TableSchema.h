@@ -65,6 +65,10 @@ inline constexpr int version = 2;
 // CheckNumber and this column.
 inline const QString kCheckRecvCopyColumn = QStringLiteral("Copy");
 
+// The received checks not yet printed: the condition of the unprinted view. The database keeps
+// their number (Database::keptCount), so the view is counted without reading its rows.
+inline const QString kCheckRecvUnprinted = QStringLiteral("Disposition = 0");
+
 const TableSchema& account();   // "Account": the writer's bank accounts
 const TableSchema& check();     // "Check": the writer's register of sent checks
 const TableSchema& checkRecv(); // "CheckRecv": the receiver's checks

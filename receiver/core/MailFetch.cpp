@@ -1,11 +1,17 @@
 #include "MailFetch.h"
 
+#include "core/DataFolder.h"
 #include "core/Error.h"
 #include "mail/MimeReader.h"
 #include "mail/Pop3Client.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QSet>
 #include <cstdio>
 
 const QString MailFetch::CannotConnectMessage = QStringLiteral("Cannot connect to email Server");
@@ -31,6 +37,61 @@ QString AttachmentSaveName(const QString& fileName) {
 }
 
 namespace {
+// The ids of one mailbox's messages already read, one per line in a file of the memory folder
+// named after the server and user. Written whole under a new name and renamed: a fetch killed
+// halfway leaves the previous list, which only means reading some messages again.
+class FetchMemory {
+public:
+    FetchMemory(const QString& folder, const Pop3Account& account) {
+        if (folder.isEmpty())
+            return;
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        // The mailbox is the host's and the user's, whichever port or protection reaches it.
+        hash.addData(account.host.trimmed().toLower().toUtf8() + '\n' + account.userName.toUtf8());
+        m_folder = folder;
+        m_path = QDir(folder).filePath(QString::fromLatin1(hash.result().toHex().left(32)) +
+                                       QStringLiteral(".uidl"));
+    }
+
+    QSet<QByteArray> load() const {
+        QSet<QByteArray> ids;
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly))
+            return ids;
+        // Our own file, but a list no mailbox could produce is not trusted to be one.
+        constexpr qint64 kMaxBytes = 64 * 1024 * 1024;
+        if (file.size() > kMaxBytes)
+            return ids;
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        ids.reserve(lines.size());
+        for (const QByteArray& line : lines)
+            if (!line.isEmpty() && line.size() <= 70)
+                ids.insert(line);
+        return ids;
+    }
+
+    // Kept in the server's order; a list that cannot be written is said once, not an error
+    // (the messages are read again).
+    void save(const QList<Pop3Client::Unique>& listed, const QSet<QByteArray>& done,
+              const MailFetch::Reporter& report) const {
+        QByteArray text;
+        for (const Pop3Client::Unique& m : listed)
+            if (!m.id.isEmpty() && done.contains(m.id))
+                text += m.id + '\n';
+        QSaveFile file(m_path);
+        const bool written = QDir().mkpath(m_folder) && file.open(QIODevice::WriteOnly) &&
+                             file.write(text) == text.size() && file.commit();
+        if (!written && report)
+            report(QStringLiteral("The list of messages already read could not be saved in "
+                                  "\"%1\"; they will be read again.")
+                       .arg(m_path));
+    }
+
+private:
+    QString m_folder;
+    QString m_path;
+};
+
 void saveAttachment(const QString& path, const QByteArray& content) {
     if (QFile::exists(path) && !QFile::remove(path))
         throw Error(QStringLiteral("Cannot replace \"%1\"").arg(path));
@@ -63,6 +124,10 @@ Pop3Account Pop3AccountFromSettings(const TSettingsRecord& settings) {
     return a;
 }
 
+QString MailFetch::DefaultMemoryFolder() {
+    return QDir(DataFolder::root()).filePath(QStringLiteral("Fetched"));
+}
+
 int MailFetch::FetchMail(const Pop3Account& account, const QString& inFolder, const Opener& open,
                          const Reporter& report) {
     Pop3Client& pop = *m_client;
@@ -86,22 +151,52 @@ int MailFetch::FetchMail(const Pop3Account& account, const QString& inFolder, co
         throw Error(CannotConnectMessage);
 
     pop.CheckMessages();
-    // The numbers come from the listing the server sends (capped like any reply), never from
-    // the count STAT claims.
-    QList<Pop3Client::Listed> listed;
-    if (!pop.List(listed))
-        throw ProtocolError(pop.lastReply(),
-                            QStringLiteral("%1:%2").arg(pop.host()).arg(pop.port()));
-    QStringList uids;
-    pop.UIDL(uids);
+    // The numbers come from a listing the server sends (capped like any reply), never from the
+    // count STAT claims: UIDL, which also names each message, else LIST.
+    QList<Pop3Client::Unique> listed;
+    const bool haveIds = pop.UniqueIds(listed);
+    if (!haveIds) {
+        QList<Pop3Client::Listed> plain;
+        if (!pop.List(plain))
+            throw ProtocolError(pop.lastReply(),
+                                QStringLiteral("%1:%2").arg(pop.host()).arg(pop.port()));
+        listed.reserve(plain.size());
+        for (const Pop3Client::Listed& m : std::as_const(plain))
+            listed.append(Pop3Client::Unique{m.number, {}});
+    }
     // A server that announces PIPELINING takes the TOP and RETR commands in batches.
     QStringList capabilities;
     pop.Capabilities(capabilities);
 
-    QList<int> all;
-    all.reserve(listed.size());
-    for (const Pop3Client::Listed& m : std::as_const(listed))
-        all << m.number;
+    // What was read before and is still on the server is kept and not asked for again; what
+    // this fetch reads completely is added. Ids of messages gone from the server fall away.
+    const bool remember = haveIds && !m_memoryFolder.isEmpty();
+    const FetchMemory memory(m_memoryFolder, account);
+    const QSet<QByteArray> known = remember && !m_readAll ? memory.load() : QSet<QByteArray>();
+    QSet<QByteArray> done;
+    QHash<int, QByteArray> idOf;
+    QList<int> toRead;
+    toRead.reserve(listed.size());
+    for (const Pop3Client::Unique& m : std::as_const(listed)) {
+        if (m.id.isEmpty()) {
+            toRead << m.number;
+        } else if (known.contains(m.id)) {
+            done.insert(m.id);
+        } else {
+            idOf.insert(m.number, m.id);
+            toRead << m.number;
+        }
+    }
+    const auto keep = [&idOf, &done](int number) {
+        const QByteArray id = idOf.value(number);
+        if (!id.isEmpty())
+            done.insert(id);
+    };
+    const auto save = [&] {
+        if (remember)
+            memory.save(listed, done, report);
+    };
+
     const auto skipped = [&report](int number) {
         if (report)
             report(QStringLiteral("Message %1 was skipped: it is larger than %2 MB or has a line "
@@ -111,42 +206,60 @@ int MailFetch::FetchMail(const Pop3Account& account, const QString& inFolder, co
                        .arg(LineReader::kMaxLineLength / (1024 * 1024)));
     };
     QList<int> matching;
-    pop.Listings(
-        "TOP", all, " 0", true,
-        [&matching](int number, bool, QByteArray&& header) {
-            if (decodeHeaders(header).subject.contains(QLatin1String("Drafton"), Qt::CaseSensitive))
-                matching << number;
-        },
-        skipped);
-
     const QDir in(inFolder);
-    QList<int> readAgain;
-    pop.Listings(
-        "RETR", matching, {}, false,
-        [&](int number, bool ok, QByteArray&& raw) {
-            if (!ok)
-                return;
-            const MailMessage message = decodeMessage(raw);
-            for (const MailPart& part : message.parts) {
-                if (part.kind != MailPart::Kind::Attachment)
-                    continue;
-                const QString name = AttachmentSaveName(part.fileName);
-                if (name.isEmpty())
-                    continue;
-                const QString path = in.filePath(name);
-                try {
-                    saveAttachment(path, part.content);
-                } catch (const Error&) {
-                    // Not reported; the message is read once more (after the others) and
-                    // the next part taken.
-                    readAgain << number;
-                    continue;
+    try {
+        pop.Listings(
+            "TOP", toRead, " 0", true,
+            [&matching, &keep](int number, bool, QByteArray&& header) {
+                if (decodeHeaders(header).subject.contains(QLatin1String("Drafton"),
+                                                           Qt::CaseSensitive))
+                    matching << number;
+                else
+                    keep(number);
+            },
+            skipped);
+
+        QList<int> readAgain;
+        pop.Listings(
+            "RETR", matching, {}, false,
+            [&](int number, bool ok, QByteArray&& raw) {
+                if (!ok)
+                    return;
+                const MailMessage message = decodeMessage(raw);
+                bool takenIn = true;
+                for (const MailPart& part : message.parts) {
+                    if (part.kind != MailPart::Kind::Attachment)
+                        continue;
+                    const QString name = AttachmentSaveName(part.fileName);
+                    if (name.isEmpty())
+                        continue;
+                    const QString path = in.filePath(name);
+                    try {
+                        saveAttachment(path, part.content);
+                    } catch (const Error&) {
+                        // Not reported; the message is read once more (after the others) and
+                        // the next part taken.
+                        readAgain << number;
+                        takenIn = false;
+                        continue;
+                    }
+                    open(path);
+                    // Intake moves what it took in out of In/; a file still waiting there
+                    // did not open, and its message is read again next time.
+                    if (QFileInfo::exists(path))
+                        takenIn = false;
                 }
-                open(path);
-            }
-        },
-        skipped);
-    pop.Listings(
-        "RETR", readAgain, {}, false, [](int, bool, QByteArray&&) {}, [](int) {});
+                if (takenIn)
+                    keep(number);
+            },
+            skipped);
+        pop.Listings(
+            "RETR", readAgain, {}, false, [](int, bool, QByteArray&&) {}, [](int) {});
+    } catch (...) {
+        // What was taken in before the failure need not be read again.
+        save();
+        throw;
+    }
+    save();
     return static_cast<int>(matching.size());
 }

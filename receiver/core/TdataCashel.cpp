@@ -7,7 +7,7 @@
 #include <QSqlQuery>
 
 namespace {
-const QString kUnprinted = QStringLiteral("Disposition = 0");
+const QString& kUnprinted = Schema::kCheckRecvUnprinted;
 } // namespace
 
 TdataCashel::TdataCashel(Database& db, QObject* parent)

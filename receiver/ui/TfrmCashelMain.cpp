@@ -194,7 +194,8 @@ void TfrmCashelMain::buildWindow() {
             &TfrmCashelMain::chkShowOnlyUnprintedChange);
 
     auto* btnGetMail = button(this, "btnGetMail", QStringLiteral("Check Mail"), 32, 80);
-    btnGetMail->setToolTip(QStringLiteral("Check your email for new checks"));
+    btnGetMail->setToolTip(QStringLiteral("Check your email for new checks\n"
+                                          "Hold Shift while clicking to read every message again"));
     connect(btnGetMail, &QPushButton::clicked, this, &TfrmCashelMain::btnGetMailClick);
     m_btnPrintCheck = button(this, "btnPrintCheck", QStringLiteral("Print"), 32, 136);
     m_btnPrintCheck->setToolTip(QStringLiteral("Print all unprinted checks"));
@@ -468,7 +469,11 @@ Pop3Account TfrmCashelMain::mailAccount() const {
 void TfrmCashelMain::btnGetMailClick() {
     BusyCursor busy;
     QStringList skipped;
-    runCommand(this, [this, &skipped] {
+    // Messages already taken in are not read again, unless Shift is held.
+    const bool readAll = QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
+    runCommand(this, [this, &skipped, readAll] {
+        m_fetch.setMemoryFolder(MailFetch::DefaultMemoryFolder());
+        m_fetch.setReadAll(readAll);
         m_fetch.FetchMail(
             mailAccount(), m_inFolder, [this](const QString& path) { openCheck(path); },
             [&skipped](const QString& line) { skipped << line; });

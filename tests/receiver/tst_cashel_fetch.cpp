@@ -306,7 +306,9 @@ private slots:
             main.show();
             shown.clear();
             auto* checkMail = main.findChild<QPushButton*>(QStringLiteral("btnGetMail"));
-            QCOMPARE(checkMail->toolTip(), QStringLiteral("Check your email for new checks"));
+            QCOMPARE(checkMail->toolTip(),
+                     QStringLiteral("Check your email for new checks\nHold Shift while clicking "
+                                    "to read every message again"));
             QTest::mouseClick(checkMail, Qt::LeftButton);
 
             QCOMPARE(shown.size(), 1);
@@ -327,6 +329,73 @@ private slots:
         numbers.sort();
         QCOMPARE(numbers, QStringList({QStringLiteral("401"), QStringLiteral("403")}));
         Dialogs::installHandler({});
+    }
+
+    void checkMailReadsOnlyWhatIsNew() {
+        // A message taken in is not read again: its file, taken out of Done/, does not come
+        // back. Shift held reads every message again, and intake archives the copy.
+        const QTemporaryDir home;
+        qputenv("NORVANE_HOME", home.path().toLocal8Bit());
+        const QString settings = home.filePath(QStringLiteral("settings.reg"));
+        qputenv("NORVANE_SETTINGS_FILE", settings.toLocal8Bit());
+        writeSettings(settings, [](TSettingsRecord& s) {
+            const Pop3Account a = account("cashel2");
+            s.POP3 = a.host;
+            s.POP3Port = a.port;
+            s.UserID = a.userName;
+            s.Password = a.password;
+        });
+        Dialogs::installHandler([](const Dialogs::Shown&) { return QStringLiteral("ok"); });
+        const QString file = writeCheck(out(), kSent, sampleEditor(451));
+        plant(maildir("cashel2"), writerMessage(QStringLiteral("Drafton Check"), file));
+        const QString done = home.filePath(QStringLiteral("Done/")) + QFileInfo(file).fileName();
+        {
+            TfrmCashelMain main;
+            main.show();
+            auto* checkMail = main.findChild<QPushButton*>(QStringLiteral("btnGetMail"));
+            QTest::mouseClick(checkMail, Qt::LeftButton);
+            QVERIFY(QFile::remove(done));
+            QTest::mouseClick(checkMail, Qt::LeftButton);
+            QVERIFY(!QFile::exists(done));
+            QTest::mouseClick(checkMail, Qt::LeftButton, Qt::ShiftModifier);
+            QVERIFY(QFile::exists(done));
+        }
+        QCOMPARE(columnValues(home.filePath(QStringLiteral("Drafton.sqlite")),
+                              QStringLiteral("CheckNumber")),
+                 QStringList{QStringLiteral("451")});
+        Dialogs::installHandler({});
+    }
+
+    void echeckFetchReadsOnlyWhatIsNew() {
+        const QTemporaryDir home;
+        const QString settings = home.filePath(QStringLiteral("settings.reg"));
+        writeSettings(settings, [](TSettingsRecord& s) {
+            const Pop3Account a = account("cashel1");
+            s.POP3 = a.host;
+            s.POP3Port = a.port;
+            s.UserID = a.userName;
+            s.Password = a.password;
+        });
+        const QString file = writeCheck(out(), kSent, sampleEditor(452));
+        plant(maildir("cashel1"), writerMessage(QStringLiteral("Drafton Check"), file));
+        plant(maildir("cashel1"), compose(QStringLiteral("Lunch on Friday")));
+        const QString saved = home.filePath(QStringLiteral("In/")) + QFileInfo(file).fileName();
+        const auto receive = [&](const QStringList& extra) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("NORVANE_HOME"), home.path());
+            env.insert(QStringLiteral("NORVANE_SETTINGS_FILE"), settings);
+            QProcess echeck;
+            echeck.setProcessEnvironment(env);
+            echeck.start(TestSupport::programPath(QStringLiteral("echeck")),
+                         QStringList{QStringLiteral("receive"), QStringLiteral("--fetch")} + extra);
+            echeck.waitForFinished(60000);
+            return QString::fromUtf8(echeck.readAllStandardOutput());
+        };
+        QCOMPARE(receive({}), QStringLiteral("stored: %1\n1 matching messages\n").arg(saved));
+        QCOMPARE(receive({}), QStringLiteral("0 matching messages\n"));
+        QCOMPARE(receive({QStringLiteral("--all")}),
+                 QStringLiteral("already stored: %1\n1 matching messages\n").arg(saved));
+        QCOMPARE(receive({}), QStringLiteral("0 matching messages\n"));
     }
 
     void checkMailUsesTheStoredSecurityMode() {

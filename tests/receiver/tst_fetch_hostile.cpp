@@ -52,10 +52,11 @@ class TestFetchHostile : public QObject {
 
 private slots:
     void messageCountComesFromTheListing() {
-        // STAT claims two thousand million messages; LIST shows the one there is.
-        FakeMailServer server(login({"C:STAT", "S:+OK 2147483647 1", "C:LIST", "S:+OK", "S:1 120",
-                                     "S:.", "C:UIDL", "S:+OK", "S:1 a", "S:.", "C:CAPA", "S:-ERR",
-                                     "C:TOP 1 0", "S:+OK", "S:Subject: hello", "S:", "S:."}));
+        // STAT claims two thousand million messages; LIST (for a server without UIDL) shows
+        // the one there is.
+        FakeMailServer server(login({"C:STAT", "S:+OK 2147483647 1", "C:UIDL", "S:-ERR", "C:LIST",
+                                     "S:+OK", "S:1 120", "S:.", "C:CAPA", "S:-ERR", "C:TOP 1 0",
+                                     "S:+OK", "S:Subject: hello", "S:", "S:."}));
         QTemporaryDir in;
         MailFetch fetch;
         QCOMPARE(fetch.FetchMail(account(server.port()), in.path(), [](const QString&) {}), 0);
@@ -78,11 +79,6 @@ private slots:
             QStringLiteral("S:") + QString(LineReader::kMaxLineLength + 1000, QLatin1Char('x'));
         FakeMailServer server(login(QStringList{"C:STAT",
                                                 "S:+OK 2 9000",
-                                                "C:LIST",
-                                                "S:+OK",
-                                                "S:1 17000000",
-                                                "S:2 600",
-                                                "S:.",
                                                 "C:UIDL",
                                                 "S:+OK",
                                                 "S:1 a",

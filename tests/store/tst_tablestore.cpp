@@ -81,7 +81,7 @@ private slots:
         QStringList tables;
         while (q.next())
             tables << q.value(0).toString();
-        QCOMPARE(tables, QStringList({"Account", "Check", "CheckRecv"}));
+        QCOMPARE(tables, QStringList({"Account", "Check", "CheckRecv", "KeptCount"}));
 
         QVERIFY(q.exec("PRAGMA table_info(\"CheckRecv\")"));
         QStringList columns;
@@ -459,6 +459,67 @@ private slots:
         t.Delete();
         QCOMPARE(t.RecordCount(), 1);
         QCOMPARE(t.CurrentId(), ids.last());
+    }
+
+    // The number of unprinted checks is kept by the database: exact after every insert, print
+    // and delete (whichever connection writes), and what the unprinted view reports without
+    // counting its rows. A database from before the count gets it when opened.
+    void unprintedCountIsKept() {
+        TableCursor table(*m_db, "CheckRecv");
+        table.Open();
+        const QList<qint64> ids = addChecks(table, {0, 1, 0, 0, 1});
+        const auto counted = [this] {
+            return scalar(*m_db, "SELECT COUNT(*) FROM CheckRecv WHERE Disposition = 0");
+        };
+        const auto kept = [this] {
+            return m_db->keptCount(QStringLiteral("CheckRecv.DB"), Schema::kCheckRecvUnprinted)
+                .value_or(-1);
+        };
+        QCOMPARE(kept(), 3);
+        table.First();
+        markPrinted(table);
+        QCOMPARE(kept(), 2);
+        {
+            // Another connection, as the other program or an older version writes.
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+            other.setDatabaseName(m_db->filePath());
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY(q.exec("INSERT INTO CheckRecv (Name, Disposition) VALUES ('x', 0), ('y', "
+                           "NULL), ('z', 2)"));
+            QVERIFY(q.exec(QStringLiteral("DELETE FROM CheckRecv WHERE ID = %1").arg(ids[2])));
+            QVERIFY(q.exec(
+                QStringLiteral("UPDATE CheckRecv SET Disposition = 0 WHERE ID = %1").arg(ids[1])));
+            QVERIFY(q.exec("UPDATE CheckRecv SET Disposition = 0 WHERE Name = 'y'"));
+            QVERIFY(q.exec("UPDATE CheckRecv SET Name = 'w' WHERE Disposition = 0"));
+        }
+        QSqlDatabase::removeDatabase("other");
+        QCOMPARE(kept(), counted());
+        QCOMPARE(kept(), 4);
+
+        // The view's count is the kept one: a count set aside shows through.
+        QSqlQuery q(m_db->connection());
+        QVERIFY(q.exec("UPDATE KeptCount SET Rows = 777"));
+        TableCursor view(*m_db, "CheckRecv");
+        view.SetFilter(Schema::kCheckRecvUnprinted);
+        view.SetFiltered(true);
+        view.Open();
+        QCOMPARE(view.RecordCount(), 777);
+
+        // Without the count (an older database), opening counts once and keeps it from then on.
+        QVERIFY(q.exec("DROP TABLE KeptCount"));
+        QVERIFY(q.exec("DROP TRIGGER trgUnprintedInsert"));
+        q.finish();
+        view.Close();
+        table.Close();
+        const QString path = m_db->filePath();
+        m_db.reset();
+        m_db = std::make_unique<Database>(path);
+        QCOMPARE(kept(), 4);
+        QVERIFY(QSqlQuery(m_db->connection())
+                    .exec("INSERT INTO CheckRecv (Name, Disposition) VALUES ('v', 0)"));
+        QCOMPARE(kept(), 5);
+        QCOMPARE(kept(), counted());
     }
 
     void dataFolderFollowsNorvaneHome() {

@@ -20,7 +20,8 @@ QString oneLine(QString text) {
 // same checks, rows and Done/ folder. One line per file: "stored", "already stored" or the
 // message the window would show. Exit code 1 when a file did not open.
 int cmdReceive(const QStringList& args) {
-    const Options o(args, {QStringLiteral("inbox"), QStringLiteral("fetch")});
+    const Options o(args,
+                    {QStringLiteral("inbox"), QStringLiteral("fetch"), QStringLiteral("all")});
     SettingsStore store;
     TSettingsRecord settings;
     LoadReceiverSettings(store, settings);
@@ -54,6 +55,8 @@ int cmdReceive(const QStringList& args) {
         if (o.has(QStringLiteral("ca")))
             account.caCertificates = QSslCertificate::fromPath(o.value(QStringLiteral("ca")));
         MailFetch fetch;
+        fetch.setMemoryFolder(MailFetch::DefaultMemoryFolder());
+        fetch.setReadAll(o.has(QStringLiteral("all")));
         const int matched = fetch.FetchMail(account, DataFolder::inFolder(), open, report);
         out << matched << " matching messages" << Qt::endl;
     }

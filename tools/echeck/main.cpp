@@ -31,7 +31,7 @@ const Command kCommands[] = {
      "[--account ID] [--ca FILE] [--timeout MS] (Drafton's settings and data of $NORVANE_HOME)",
      cmdSend},
     {"receive",
-     "receive [FILE...] [--inbox] [--fetch [--ca FILE] [--timeout MS]] (Cashel's intake; "
+     "receive [FILE...] [--inbox] [--fetch [--all] [--ca FILE] [--timeout MS]] (Cashel's intake; "
      "settings and data of $NORVANE_HOME)",
      cmdReceive},
 };

@@ -68,7 +68,7 @@ for filt, label in ((1, "filter on"), (0, "filter off")):
         ms(big) if big else None, ms(small) if small else None, "<= 1.5x, < 2 ms")
 row(f"start-up to the first check, {rows:,} vs 0 checks",
     ms(r["BM_StartUp/-1/iterations:5/repeats:3"]), ms(r["BM_StartUp/0/iterations:5/repeats:3"]),
-    "<= 1.5x")
+    "<= 1.2x")
 p25 = r["BM_PrintRun/25/iterations:1/repeats:3"]
 p100 = r["BM_PrintRun/100/iterations:1/repeats:3"]
 row("print run to PDF, 100 vs 25 checks (4x the pages)", ms(p100), ms(p25),

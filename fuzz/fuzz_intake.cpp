@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -32,8 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static QCoreApplication app(argc, argv);
     static Store store;
 
-    QByteArray image(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    image.resize(TCheckFileRecord::Size, '\0');
+    // The input is laid from the check number on (number, dates, amount, GUID, the signature's
+    // size and picture) and wraps round to the names: short inputs already make checks of their
+    // own, not the same empty check again and again.
+    constexpr qsizetype kStart = 1928;
+    constexpr auto kSize = static_cast<qsizetype>(TCheckFileRecord::Size);
+    QByteArray image(kSize, '\0');
+    const qsizetype taken = std::min(static_cast<qsizetype>(size), kSize);
+    for (qsizetype i = 0; i < taken; ++i)
+        image[(kStart + i) % kSize] = static_cast<char>(data[i]);
     TCheckFileRecord record = TCheckFileRecord::fromBytes(image);
     record.setMarker();
     try {

@@ -1,4 +1,5 @@
 #include "CashelInstance.h"
+#include "ProgramInfo.h"
 #include "ProgramMain.h"
 #include "TfrmCashelMain.h"
 #include "core/DataFolder.h"
@@ -9,6 +10,14 @@
 
 // cashel [FILE]: the check receiver; FILE is an e-check file to take in at start.
 int main(int argc, char* argv[]) {
+    if (const auto status = AnswerInfoOptions(
+            argc, argv,
+            {"Cashel", "cashel", "[FILE]",
+             "Cashel, the check receiver: fetch, store and print e-checks received by mail.",
+             "  NORVANE_PRINT_PDF_DIR     a folder that takes the printed pages as PDF files\n\n"
+             "FILE, an e-check file (*.$$$), is taken in at start; a Cashel already running on "
+             "the same data\nfolder takes it instead.\n"}))
+        return *status;
     QApplication app(argc, argv);
     ProgramMain::setNames(QStringLiteral("Cashel"), QStringLiteral("Cashel (Norvane)"));
     ProgramMain::quitOnTerminationSignals();
@@ -23,6 +32,7 @@ int main(int argc, char* argv[]) {
         QObject::connect(&instance, &CashelInstance::fileHandedOver, &main,
                          &TfrmCashelMain::takeHandedOver);
         // Shown from within the event loop, so that intake and the notices at start run in it.
+        ApplyStartPosition(main);
         QTimer::singleShot(0, &main, [&main] { main.show(); });
         return QApplication::exec();
     });

@@ -9,7 +9,7 @@ packages=(
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   fonts-liberation2 fonts-dancingscript
   xvfb xauth sqlite3 python3
-  desktop-file-utils xdg-utils shared-mime-info
+  desktop-file-utils xdg-utils shared-mime-info appstream librsvg2-bin dpkg-dev file binutils
   clang libclang-rt-14-dev libbenchmark-dev
 )
 

@@ -8,9 +8,13 @@ namespace Version {
 inline constexpr double Number = 1.06;
 inline constexpr char Letter = 'A';
 
+// "1.06A": the one version of the programs, the package and the mail they send.
+inline QString text() {
+    return QString::number(Number, 'f', 2) + QLatin1Char(Letter);
+}
 // "Version 1.06A"
 inline QString labelText() {
-    return QStringLiteral("Version %1%2").arg(Number, 4, 'f', 2).arg(QLatin1Char(Letter));
+    return QStringLiteral("Version ") + text();
 }
 // The default of the stored "Version" value: "1.06.00".
 inline QString settingDefault() {

@@ -30,7 +30,7 @@ QByteArray CheckCipher::decrypt(const QByteArray& keyText, QByteArray cipherText
 
 QByteArray CheckCipher::run(const QByteArray& keyText, QByteArray data, bool encrypt) const {
     if (!isCreated())
-        throw Error(QStringLiteral("Cipher hasn't been created!"));
+        throw Error(OpenSsl::cipherMissingMessage());
     if (data.size() % kBlock != 0)
         throw Error(QStringLiteral("The data is not a whole number of cipher blocks"));
 

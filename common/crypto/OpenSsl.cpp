@@ -2,17 +2,49 @@
 
 #include "core/Error.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <openssl/err.h>
 #include <openssl/provider.h>
+
+namespace {
+#ifdef _WIN32
+constexpr char kLegacyModuleFile[] = "legacy.dll";
+#else
+constexpr char kLegacyModuleFile[] = "legacy.so";
+#endif
+} // namespace
 
 namespace OpenSsl {
 bool ensureLegacyProvider() {
     static const bool loaded = [] {
         OSSL_PROVIDER* def = OSSL_PROVIDER_load(nullptr, "default");
         OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(nullptr, "legacy");
+        if (!legacy) {
+            // An installed program carries the module beside itself (a Windows install finds
+            // no OpenSSL modules folder of its own).
+            ERR_clear_error();
+            const QByteArray own = QDir::toNativeSeparators(programFolder()).toLocal8Bit();
+            if (!own.isEmpty() && OSSL_PROVIDER_set_default_search_path(nullptr, own.constData()))
+                legacy = OSSL_PROVIDER_load(nullptr, "legacy");
+            ERR_clear_error();
+        }
         // Both stay loaded for the life of the process.
         return def != nullptr && legacy != nullptr;
     }();
     return loaded;
+}
+
+QString programFolder() {
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+}
+
+QString cipherMissingMessage() {
+    return QStringLiteral("Cipher hasn't been created! OpenSSL's legacy module is missing: "
+                          "%1 is neither in OpenSSL's modules folder nor in %2.")
+        .arg(QLatin1String(kLegacyModuleFile), programFolder().isEmpty()
+                                                   ? QStringLiteral("the program's folder")
+                                                   : QDir::toNativeSeparators(programFolder()));
 }
 
 Cipher fetchCipher(const char* name) {
@@ -33,7 +65,7 @@ QByteArray sha1(QByteArrayView data) {
 QByteArray crypt(const EVP_CIPHER* cipher, QByteArrayView key, QByteArrayView iv,
                  QByteArrayView data, bool encrypt) {
     if (!cipher)
-        throw Error(QStringLiteral("Cipher hasn't been created!"));
+        throw Error(cipherMissingMessage());
     CipherCtx ctx(EVP_CIPHER_CTX_new());
     QByteArray out(data.size(), Qt::Uninitialized);
     int len = 0;

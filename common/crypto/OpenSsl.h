@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 #include <memory>
 #include <openssl/evp.h>
 
@@ -17,8 +18,13 @@ struct CipherFree {
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
 using Cipher = std::unique_ptr<EVP_CIPHER, CipherFree>;
 
-// Loads the legacy and default providers; false when the legacy one is not available.
+// Loads the legacy and default providers; false when the legacy one is not available. The legacy
+// module is looked for in OpenSSL's modules folder, then in the program's own folder.
 bool ensureLegacyProvider();
+// The folder of the running program; empty without a QCoreApplication.
+QString programFolder();
+// "Cipher hasn't been created!" with what is missing: the legacy module and where it was sought.
+QString cipherMissingMessage();
 // Fetches a cipher by name ("BF-CBC", "RC4"); null when the provider does not offer it.
 Cipher fetchCipher(const char* name);
 

@@ -113,7 +113,7 @@ QString FeeFileName(const QString& outFolder, const TCheckFileRecord& fee) {
 
 QByteArray EncryptCheckRecord(const CheckCipher& cipher, const TCheckFileRecord& record) {
     if (!cipher.isCreated())
-        throw Error(QStringLiteral("Cipher hasn't been created!"));
+        throw Error(OpenSsl::cipherMissingMessage());
     // The image carries Key stripped; the caller's record stays as it is.
     QByteArray image = record.toBytes();
     ShortString<100> key = record.Key;
@@ -126,7 +126,7 @@ TCheckFileRecord DecryptCheckRecord(const CheckCipher& cipher, const QString& pa
                                     const QByteArray& encrypted, const QString& recipient,
                                     const LocaleInfo& locale) {
     if (!cipher.isCreated())
-        throw Error(QStringLiteral("Cipher hasn't been created!"));
+        throw Error(OpenSsl::cipherMissingMessage());
     if (static_cast<std::size_t>(encrypted.size()) < TCheckFileRecord::Size)
         throw Error(QStringLiteral("The check file is too short"));
     const double sent = SendTimeFromFileName(path);

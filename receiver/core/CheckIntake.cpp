@@ -8,13 +8,18 @@
 #include "record/AccountFields.h"
 #include "record/CheckFile.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QLockFile>
+#include <QThread>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 const QString CheckIntake::AddressMismatchMessage = QStringLiteral(
     "The check could not be opened because:\r\n\r\nThe email address you entered in "
@@ -47,10 +52,23 @@ QString CheckIntake::AmountText(double amount) {
 }
 
 CheckIntake::Outcome CheckIntake::OpenCheck(const QString& path) {
-    QLockFile lock(m_lockPath);
-    // An intake takes milliseconds a file; a long wait means a stuck program, not a queue.
-    if (!lock.tryLock(kLockWaitMs))
+    // flock() on a file that stays: the lock goes with the process however it ends, and taking
+    // it writes nothing (a lock file made per check costs a sync to disk each time).
+    const int fd = ::open(QFile::encodeName(m_lockPath).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
         throw Error(UnableToOpenMessage);
+    struct Unlock {
+        int fd;
+        ~Unlock() { ::close(fd); } // also lets go of the lock
+    } unlock{fd};
+    // An intake takes milliseconds a file; a long wait means a stuck program, not a queue.
+    const QDeadlineTimer deadline(kLockWaitMs);
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired())
+            throw Error(UnableToOpenMessage);
+        QThread::msleep(5);
+    }
     return OpenLocked(path);
 }
 

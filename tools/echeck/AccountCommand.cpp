@@ -14,9 +14,9 @@
 int cmdAccount(const QStringList& args) {
     const Options o(args, {});
     if (o.positional() != QStringList{QStringLiteral("add")})
-        throw Error(QStringLiteral("usage: echeck account add --account-name1 NAME [...]"));
+        throw UsageError(QStringLiteral("needs add"));
     if (!o.has(QStringLiteral("account-name1")))
-        throw Error(QStringLiteral("account add needs --account-name1"));
+        throw UsageError(QStringLiteral("add needs --account-name1"));
 
     Database db;
     TableCursor accounts(db, QStringLiteral("Account"));

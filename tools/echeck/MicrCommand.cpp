@@ -12,7 +12,7 @@
 int cmdMicr(const QStringList& args) {
     const Options o(args, {});
     if (o.positional().size() != 1 || !o.has(QStringLiteral("png")))
-        throw Error(QStringLiteral("micr needs one TEXT and --png FILE"));
+        throw UsageError(QStringLiteral("needs one TEXT and --png FILE"));
     bool ok = false;
     const int dpi = o.value(QStringLiteral("dpi"), QStringLiteral("300")).toInt(&ok);
     if (!ok || dpi < 50 || dpi > 2400)

@@ -7,6 +7,8 @@
 #include "core/Error.h"
 #include "settings/ProgramSettings.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSslCertificate>
 #include <QTextStream>
 
@@ -18,10 +20,12 @@ QString oneLine(QString text) {
 
 // Cashel's intake without the window: the receiver's settings and data of $NORVANE_HOME, the
 // same checks, rows and Done/ folder. One line per file: "stored", "already stored" or the
-// message the window would show. Exit code 1 when a file did not open.
+// message the window would show; with --json one JSON object per line. Exit code 1 when a file
+// did not open.
 int cmdReceive(const QStringList& args) {
-    const Options o(args,
-                    {QStringLiteral("inbox"), QStringLiteral("fetch"), QStringLiteral("all")});
+    const Options o(args, {QStringLiteral("inbox"), QStringLiteral("fetch"), QStringLiteral("all"),
+                           QStringLiteral("json")});
+    const bool json = o.has(QStringLiteral("json"));
     SettingsStore store;
     TSettingsRecord settings;
     LoadReceiverSettings(store, settings);
@@ -31,19 +35,33 @@ int cmdReceive(const QStringList& args) {
     intake.setRecipient(settings.EmailAddress);
 
     QTextStream out(stdout);
+    out.setEncoding(QStringConverter::Utf8);
+    // Each line is flushed as it is written: a kill keeps every line already printed.
+    const auto line = [&out, json](const QString& text, const QJsonObject& object) {
+        if (json)
+            out << QJsonDocument(object).toJson(QJsonDocument::Compact) << Qt::endl;
+        else
+            out << text << Qt::endl;
+    };
     bool failed = false;
     const auto open = [&](const QString& path) {
         try {
-            const auto outcome = intake.OpenCheck(path);
-            out << (outcome == CheckIntake::Outcome::Stored ? "stored: " : "already stored: ")
-                << path << Qt::endl;
+            const bool stored = intake.OpenCheck(path) == CheckIntake::Outcome::Stored;
+            line((stored ? QStringLiteral("stored: ") : QStringLiteral("already stored: ")) + path,
+                 {{QStringLiteral("file"), path},
+                  {QStringLiteral("outcome"),
+                   stored ? QStringLiteral("stored") : QStringLiteral("already stored")}});
         } catch (const Error& e) {
             failed = true;
-            out << oneLine(e.message()) << ": " << path << Qt::endl;
+            line(oneLine(e.message()) + QStringLiteral(": ") + path,
+                 {{QStringLiteral("file"), path},
+                  {QStringLiteral("outcome"), QStringLiteral("failed")},
+                  {QStringLiteral("message"), oneLine(e.message())}});
         }
     };
-    // Each line is flushed as it is written: a kill keeps every line already printed.
-    const auto report = [&out](const QString& line) { out << line << Qt::endl; };
+    const auto report = [&line](const QString& text) {
+        line(text, {{QStringLiteral("note"), text}});
+    };
     for (const QString& path : o.positional())
         open(path);
     if (o.has(QStringLiteral("inbox")))
@@ -58,7 +76,8 @@ int cmdReceive(const QStringList& args) {
         fetch.setMemoryFolder(MailFetch::DefaultMemoryFolder());
         fetch.setReadAll(o.has(QStringLiteral("all")));
         const int matched = fetch.FetchMail(account, DataFolder::inFolder(), open, report);
-        out << matched << " matching messages" << Qt::endl;
+        line(QStringLiteral("%1 matching messages").arg(matched),
+             {{QStringLiteral("matching messages"), matched}});
     }
     return failed ? 1 : 0;
 }

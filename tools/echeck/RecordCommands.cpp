@@ -34,7 +34,7 @@ int cmdWrite(const QStringList& args) {
     const Options o(args, {QStringLiteral("fee")});
     for (const char* required : {"out", "payee", "email", "amount"})
         if (!o.has(QLatin1String(required)))
-            throw Error(QStringLiteral("write needs --%1").arg(QLatin1String(required)));
+            throw UsageError(QStringLiteral("needs --%1").arg(QLatin1String(required)));
 
     bool ok = false;
     CheckEditorValues editor;
@@ -82,9 +82,10 @@ int cmdWrite(const QStringList& args) {
 }
 
 int cmdRead(const QStringList& args) {
-    const Options o(args, {});
+    // The check is printed as JSON with or without --json.
+    const Options o(args, {QStringLiteral("json")});
     if (o.positional().size() != 1 || !o.has(QStringLiteral("recipient")))
-        throw Error(QStringLiteral("usage: echeck read --recipient ADDR FILE"));
+        throw UsageError(QStringLiteral("needs --recipient ADDR and one FILE"));
     const QString path = o.positional().front();
     const CheckCipher cipher;
     const QByteArray encrypted = ReadCheckFile(path);
@@ -132,13 +133,13 @@ int cmdRead(const QStringList& args) {
 
 int cmdSetting(const QStringList& args) {
     if (args.size() != 2)
-        throw Error(QStringLiteral("usage: echeck setting encrypt|decrypt TEXT"));
+        throw UsageError(QStringLiteral("needs encrypt or decrypt and one TEXT"));
     QTextStream out(stdout);
     if (args[0] == QLatin1String("encrypt"))
         out << EncryptSettingString(args[1]) << "\n";
     else if (args[0] == QLatin1String("decrypt"))
         out << DecryptSettingString(args[1]) << "\n";
     else
-        throw Error(QStringLiteral("usage: echeck setting encrypt|decrypt TEXT"));
+        throw UsageError(QStringLiteral("needs encrypt or decrypt and one TEXT"));
     return 0;
 }

@@ -6,7 +6,7 @@
 
 int cmdRouting(const QStringList& args) {
     if (args.size() != 1)
-        throw Error(QStringLiteral("routing needs one routing code"));
+        throw UsageError(QStringLiteral("needs one routing code"));
     const bool valid = IsValidRoutingCode(args.first());
     QTextStream(stdout) << (valid ? "valid" : "invalid") << "\n";
     return valid ? 0 : 1;

@@ -20,7 +20,7 @@ int cmdSend(const QStringList& args) {
     const Options o(args, {});
     for (const char* needed : {"payee", "email", "amount"}) {
         if (!o.has(QLatin1String(needed)))
-            throw Error(QStringLiteral("send needs --%1").arg(QLatin1String(needed)));
+            throw UsageError(QStringLiteral("needs --%1").arg(QLatin1String(needed)));
     }
     bool ok = false;
     const double amount = o.value(QStringLiteral("amount")).toDouble(&ok);

@@ -11,7 +11,7 @@
 int cmdWords(const QStringList& args) {
     const Options o(args, {QStringLiteral("euro")});
     if (o.positional().size() != 1)
-        throw Error(QStringLiteral("usage: echeck words AMOUNT [--locale ll_CC] [--euro]"));
+        throw UsageError(QStringLiteral("needs one AMOUNT"));
     // The amount is always written with a point, whatever the locale.
     bool ok = false;
     const double amount = o.positional().front().toDouble(&ok);

@@ -1,8 +1,7 @@
-#include "Dialogs.h"
 #include "DraftonProgram.h"
 #include "ProgramInfo.h"
+#include "ProgramMain.h"
 #include "TfrmMain.h"
-#include "core/Error.h"
 
 #include <QApplication>
 
@@ -15,19 +14,12 @@ int main(int argc, char* argv[]) {
                                ""}))
         return *status;
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Norvane"));
-    QApplication::setApplicationName(QStringLiteral("Drafton"));
-    Dialogs::setApplicationTitle(QStringLiteral("Drafton"));
-    try {
+    ProgramMain::setNames(QStringLiteral("Drafton"), QStringLiteral("Drafton"));
+    ProgramMain::quitOnTerminationSignals();
+    return ProgramMain::run([] {
         DraftonProgram program;
         ApplyStartPosition(program.frmMain());
         program.frmMain().show();
-        return QApplication::exec();
-    } catch (const Error& e) {
-        // A table that cannot be opened ends the start.
-        Dialogs::error(nullptr, e.message());
-    } catch (const std::exception& e) {
-        Dialogs::error(nullptr, QString::fromLocal8Bit(e.what()));
-    }
-    return 1;
+        return ProgramMain::exec();
+    });
 }

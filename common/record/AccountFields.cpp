@@ -48,3 +48,10 @@ const AccountField kFields[] = {
 std::span<const AccountField> AccountFields() {
     return kFields;
 }
+
+AccountValues AccountValuesFromRecord(const TCheckFileRecord& record) {
+    AccountValues a;
+    for (const AccountField& f : AccountFields())
+        a.*f.account = f.fromRecord(record);
+    return a;
+}

@@ -31,3 +31,6 @@ struct AccountField {
 
 // In the order of the Account table's columns (and of the record's fields).
 std::span<const AccountField> AccountFields();
+
+// The account fields a record carries (SignatureGraphic stays empty).
+AccountValues AccountValuesFromRecord(const TCheckFileRecord& record);

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "record/AccountBlocks.h"
 #include "record/AccountFields.h"
 #include "record/CheckRecordBuild.h"
 #include "store/TableSchema.h"
@@ -51,6 +52,52 @@ private slots:
         ApplyAccountToRecord(*record, values);
         for (const AccountField& f : AccountFields())
             QCOMPARE(f.fromRecord(*record), (values.*f.account).left(f.width));
+        const AccountValues back = AccountValuesFromRecord(*record);
+        for (const AccountField& f : AccountFields())
+            QCOMPARE(back.*f.account, (values.*f.account).left(f.width));
+    }
+
+    void payerBlock_data() {
+        QTest::addColumn<QStringList>("values"); // column, value, column, value...
+        QTest::addColumn<QString>("block");
+        QTest::newRow("four lines")
+            << QStringList{"AccountName1", "Ann",   "AccountAddress1",  "2 Oak",
+                           "AccountCity",  "Rome",  "AccountState",     "GA",
+                           "AccountZip",   "30161", "AccountTelephone", "555"}
+            << "Ann\n2 Oak\nRome, GA 30161\n555";
+        QTest::newRow("all lines")
+            << QStringList{"AccountName1",    "Ann",   "AccountName2",    "Bo",
+                           "AccountAddress1", "2 Oak", "AccountAddress2", "Apt 4",
+                           "AccountCity",     "Rome",  "AccountState",    "GA"}
+            << "Ann\nBo\n2 Oak\nApt 4\nRome, GA ";
+        QTest::newRow("no city or state: an empty line")
+            << QStringList{"AccountName1", "Ann", "AccountAddress1",  "2 Oak",
+                           "AccountZip",   "1",   "AccountTelephone", "555"}
+            << "Ann\n2 Oak\n\n555";
+        QTest::newRow("blank second name is left out")
+            << QStringList{"AccountName1", "Ann", "AccountName2", "  "} << "Ann\n\n";
+    }
+    void payerBlock() {
+        QFETCH(QStringList, values);
+        QFETCH(QString, block);
+        QCOMPARE(PayerBlockText(accountOf(values)), block);
+    }
+
+    void bankBlock() {
+        const AccountValues a = accountOf({"BankName", "First bänk", "BankBranch", "Main",
+                                           "BankCityStateZip", "Rome, GA", "BankTelephone", "1"});
+        // Only a-z become capitals.
+        QCOMPARE(BankBlockText(a), QStringLiteral("FIRST BäNK\nMain\n\nRome, GA\n1"));
+    }
+
+private:
+    static AccountValues accountOf(const QStringList& values) {
+        AccountValues a;
+        for (qsizetype i = 0; i + 1 < values.size(); i += 2)
+            for (const AccountField& f : AccountFields())
+                if (values.at(i) == QLatin1String(f.accountColumn))
+                    a.*f.account = values.at(i + 1);
+        return a;
     }
 };
 

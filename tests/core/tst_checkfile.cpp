@@ -22,18 +22,7 @@ struct Records {
         std::make_unique<TCheckFileRecord>(TCheckFileRecord::zeroed());
 };
 
-AccountValues sampleAccount() {
-    AccountValues a;
-    a.AccountName1 = QStringLiteral("Ada Payer");
-    a.AccountName2 = QStringLiteral("Second Line");
-    a.AccountCity = QStringLiteral("Springfield");
-    a.BankName = QStringLiteral("First Bank");
-    a.RouteCode = QStringLiteral("123456780");
-    a.AccountNumber = QStringLiteral("000123456");
-    a.BankNum1 = QStringLiteral("12-3456");
-    a.BankNum2 = QStringLiteral("7890");
-    return a;
-}
+using TestSupport::sampleAccount;
 
 CheckEditorValues sampleEditor() {
     CheckEditorValues e;

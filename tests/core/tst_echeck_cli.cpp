@@ -93,7 +93,8 @@ private slots:
         p.start(TestSupport::programPath(QStringLiteral("echeck")),
                 {QStringLiteral("account"), QStringLiteral("add"),
                  QStringLiteral("--account-name1"), QStringLiteral("Ada Payer"),
-                 QStringLiteral("--route"), QStringLiteral("123456780")});
+                 QStringLiteral("--route"), QStringLiteral("123456780"),
+                 QStringLiteral("--bank-name"), QStringLiteral("First bank")});
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 0);
         Database db(home.filePath(QStringLiteral("Drafton.sqlite")));
@@ -104,6 +105,11 @@ private slots:
                  QStringLiteral("Ada Payer"));
         QCOMPARE(accounts.FieldValue(QStringLiteral("RouteCode")).toString(),
                  QStringLiteral("123456780"));
+        // The blocks are stored with the row, as the writer's data module stores them.
+        QCOMPARE(accounts.FieldValue(QStringLiteral("PayerMemo")).toString(),
+                 QStringLiteral("Ada Payer\n\n"));
+        QCOMPARE(accounts.FieldValue(QStringLiteral("BankMemo")).toString(),
+                 QStringLiteral("FIRST BANK\n\n\n\n"));
     }
 
     void settingCipher() {

@@ -37,9 +37,7 @@
 #include <vector>
 
 namespace {
-QString env(const char* name) {
-    return qEnvironmentVariable(name);
-}
+using TestSupport::env;
 
 // The payee's mailbox belongs to this test alone.
 constexpr const char* kPayeeBox = "BOX4";
@@ -362,10 +360,9 @@ private:
                                   });
         // The server has taken the mail in; wait until it is in the mailbox.
         const QDir delivered(payeeVar("MAILDIR") + QStringLiteral("/new"));
-        const QDeadlineTimer deadline(20000);
-        while (delivered.entryList(QDir::Files).isEmpty() && !deadline.hasExpired())
-            QThread::msleep(50);
-        QVERIFY2(!delivered.entryList(QDir::Files).isEmpty(), "the check mail was not delivered");
+        QVERIFY2(
+            TestSupport::waitUntil([&] { return !delivered.entryList(QDir::Files).isEmpty(); }),
+            "the check mail was not delivered");
 
         m_cashel = std::make_unique<TfrmCashelMain>();
         m_cashel->show();

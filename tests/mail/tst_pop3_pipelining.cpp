@@ -11,6 +11,8 @@
 
 // TOP and RETR in batches (RFC 2449 PIPELINING) when the server announces it, one by one when
 // it does not; the same replies either way.
+using TestSupport::env;
+
 class TestPop3Pipelining : public QObject {
     Q_OBJECT
 
@@ -39,8 +41,6 @@ class TestPop3Pipelining : public QObject {
                         });
         return replies;
     }
-
-    static QString env(const char* name) { return qEnvironmentVariable(name); }
 
 private slots:
     void commandsGoOutAheadOfTheirReplies() {

@@ -13,10 +13,11 @@
 
 // Round trips through the real servers that scripts/test-servers.sh starts: our SMTP client
 // sends, Postfix delivers into the maildir, Dovecot serves it, our POP3 client reads it back.
+using TestSupport::env;
+
 class TestSmtpDelivery : public QObject {
     Q_OBJECT
 
-    static QString env(const char* name) { return qEnvironmentVariable(name); }
     static quint16 port(const char* name) { return quint16(env(name).toUInt()); }
     static QList<QSslCertificate> testCa() {
         return QSslCertificate::fromPath(env("NORVANE_TEST_CA"));
@@ -58,25 +59,19 @@ class TestSmtpDelivery : public QObject {
     }
     // Delivery is asynchronous: wait until the mailbox holds more than before.
     static bool waitForCount(int count) {
-        const QDeadlineTimer deadline(20000);
-        while (!deadline.hasExpired()) {
-            if (messageCount() >= count)
-                return true;
-            QThread::msleep(50);
-        }
-        return false;
+        return TestSupport::waitUntil([count] { return messageCount() >= count; });
     }
     // The delivered file, found by its Message-ID, with its LF line ends as POP3 sends them.
     // The POP3 server moves messages from new/ to cur/ as a session ends: look until found.
     static QByteArray maildirFile(const QByteArray& messageId) {
-        QDeadlineTimer deadline(5000);
-        do {
-            const QByteArray data = maildirFileOnce(messageId);
-            if (!data.isEmpty())
-                return data;
-            QThread::msleep(50);
-        } while (!deadline.hasExpired());
-        return {};
+        QByteArray data;
+        TestSupport::waitUntil(
+            [&] {
+                data = maildirFileOnce(messageId);
+                return !data.isEmpty();
+            },
+            5000);
+        return data;
     }
     static QByteArray maildirFileOnce(const QByteArray& messageId) {
         const QString root = env("NORVANE_TEST_BOX1_MAILDIR");

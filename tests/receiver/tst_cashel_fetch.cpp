@@ -27,9 +27,7 @@ using namespace CashelTest;
 namespace {
 const QDateTime kSent(QDate(2026, 12, 12), QTime(10, 30, 0, 0));
 
-QString env(const char* name) {
-    return qEnvironmentVariable(name);
-}
+using TestSupport::env;
 
 // Composes a message with Python's email package: its own boundary, quoting and RFC 2231
 // parameters. Attachments are given as (file, name, how) with how one of "quoted" (quoted
@@ -571,11 +569,9 @@ private:
         smtp.SendRaw(QStringLiteral("ada@example.com"), {env("NORVANE_TEST_CASHEL2_ADDRESS")},
                      message);
         smtp.Disconnect();
-        const QDeadlineTimer deadline(20000);
-        while (QDir(box + QStringLiteral("/new")).entryList(QDir::Files).size() <= before &&
-               !deadline.hasExpired())
-            QThread::msleep(50);
-        QVERIFY(!deadline.hasExpired());
+        QVERIFY(TestSupport::waitUntil([&] {
+            return QDir(box + QStringLiteral("/new")).entryList(QDir::Files).size() > before;
+        }));
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;

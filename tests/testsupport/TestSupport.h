@@ -2,8 +2,10 @@
 
 #include "core/Clock.h"
 #include "core/Locale.h"
+#include "record/AccountFields.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace TestSupport {
@@ -31,6 +33,16 @@ public:
 
 // A fixture file under tests/data.
 QString dataPath(const QString& name);
+
+// A value of the environment, as scripts/test-servers.sh writes them ("NORVANE_TEST_HOST").
+QString env(const char* name);
+
+// Calls `done` until it returns true or `ms` milliseconds have passed, letting events through
+// in between. True when it held.
+bool waitUntil(const std::function<bool()>& done, int ms = 20000);
+
+// A payer account with every field the check face shows filled in.
+AccountValues sampleAccount();
 // Path of a built program of this project (echeck, drafton, cashel).
 QString programPath(const QString& name);
 } // namespace TestSupport

@@ -8,6 +8,7 @@
 #include "core/ServiceConfig.h"
 #include "core/Text.h"
 #include "core/Version.h"
+#include "record/AccountBlocks.h"
 #include "record/CheckFile.h"
 #include "record/CheckRecordBuild.h"
 
@@ -308,6 +309,24 @@ private slots:
         again.AccountSourceDataChange();
         QCOMPARE(again.accountCount(), 1);
         QCOMPARE(again.accountText(QStringLiteral("Signature")), QStringLiteral("Mine"));
+    }
+
+    // The payer's and bank's blocks are stored with the row by the data module, whoever edits
+    // it: no window has to write them back.
+    void storedBlocksFollowTheFields() {
+        {
+            TDataModule1 data(m_dbPath);
+            data.setAccountValue(QStringLiteral("AccountName1"), QStringLiteral("Ann"));
+            data.setAccountValue(QStringLiteral("AccountAddress1"), QStringLiteral("2 Oak"));
+            data.setAccountValue(QStringLiteral("BankName"), QStringLiteral("Oak bank"));
+            data.accountPost();
+        }
+        TDataModule1 data(m_dbPath);
+        QCOMPARE(data.accountState(), TDataModule1::State::Browse);
+        QCOMPARE(data.accountText(QStringLiteral("PayerMemo")), QStringLiteral("Ann\n2 Oak\n"));
+        QCOMPARE(data.accountText(QStringLiteral("BankMemo")), QStringLiteral("OAK BANK\n\n\n\n"));
+        QCOMPARE(data.accountText(QStringLiteral("PayerMemo")),
+                 PayerBlockText(data.accountValues()));
     }
 
     void sendTimeText_data() {

@@ -45,9 +45,7 @@
 using DraftonUi::MicrText;
 
 namespace {
-QString env(const char* name) {
-    return qEnvironmentVariable(name);
-}
+using TestSupport::env;
 
 struct Received {
     QByteArray raw;
@@ -816,22 +814,12 @@ private slots:
     void payerBlock_data() {
         QTest::addColumn<QStringList>("values"); // column, value, column, value...
         QTest::addColumn<QString>("block");
-        QTest::newRow("four lines")
-            << QStringList{"AccountName1", "Ann",   "AccountAddress1",  "2 Oak",
-                           "AccountCity",  "Rome",  "AccountState",     "GA",
-                           "AccountZip",   "30161", "AccountTelephone", "555"}
-            << "Ann\n2 Oak\nRome, GA 30161\n555";
+        // The block's rules are PayerBlockText's (tst_account_fields); here the window shows it.
         QTest::newRow("all lines")
             << QStringList{"AccountName1",    "Ann",   "AccountName2",    "Bo",
                            "AccountAddress1", "2 Oak", "AccountAddress2", "Apt 4",
                            "AccountCity",     "Rome",  "AccountState",    "GA"}
             << "Ann\nBo\n2 Oak\nApt 4\nRome, GA ";
-        QTest::newRow("no city or state: an empty line")
-            << QStringList{"AccountName1", "Ann", "AccountAddress1",  "2 Oak",
-                           "AccountZip",   "1",   "AccountTelephone", "555"}
-            << "Ann\n2 Oak\n\n555";
-        QTest::newRow("blank second name is left out")
-            << QStringList{"AccountName1", "Ann", "AccountName2", "  "} << "Ann\n\n";
     }
     void payerBlock() {
         QFETCH(QStringList, values);
@@ -845,8 +833,8 @@ private slots:
         TfrmMain& w = start();
         QCOMPARE(w.findChild<QPlainTextEdit*>(QStringLiteral("memoPayerInfo1"))->toPlainText(),
                  block);
-        // The composed block is kept with the account.
-        m_program->dataModule().accountPost();
+        // The data module stored the block with the row when it was saved; the window only
+        // shows it.
         QCOMPARE(m_program->dataModule().accountText(QStringLiteral("PayerMemo")), block);
     }
 

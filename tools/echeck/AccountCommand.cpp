@@ -1,5 +1,6 @@
 #include "Commands.h"
 #include "Options.h"
+#include "TDataModule1.h"
 #include "core/Error.h"
 #include "record/AccountFields.h"
 #include "store/Database.h"
@@ -34,6 +35,7 @@ int cmdAccount(const QStringList& args) {
         accounts.SetFieldValue(QStringLiteral("SignatureGraphic"), bmp.readAll());
         accounts.SetFieldValue(QStringLiteral("ShowSignatureGraphic"), true);
     }
+    FillAccountMemos(accounts);
     accounts.Post();
     QTextStream(stdout) << accounts.CurrentId() << "\n";
     return 0;

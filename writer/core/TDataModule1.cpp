@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/Text.h"
+#include "record/AccountBlocks.h"
 #include "record/AccountFields.h"
 #include "record/CheckRecordBuild.h"
 
@@ -10,8 +11,23 @@
 
 namespace {
 
-bool isDisplayCopy(const QString& field) {
+bool isComposedBlock(const QString& field) {
     return field == QLatin1String("PayerMemo") || field == QLatin1String("BankMemo");
+}
+
+bool isAccountField(const QString& column) {
+    for (const AccountField& f : AccountFields())
+        if (column.compare(QLatin1String(f.accountColumn), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+AccountValues valuesOf(const TableCursor& accounts) {
+    AccountValues a;
+    for (const AccountField& f : AccountFields())
+        a.*f.account = accounts.FieldValue(QLatin1String(f.accountColumn)).toString();
+    a.SignatureGraphic = accounts.FieldValue(QStringLiteral("SignatureGraphic")).toByteArray();
+    return a;
 }
 } // namespace
 
@@ -32,8 +48,8 @@ TDataModule1::~TDataModule1() {
 }
 
 void TDataModule1::accountCursorChanged(const QString& field) {
-    // The composed blocks are written back by the editor; they change nothing on the check.
-    if (isDisplayCopy(field))
+    // The composed blocks follow the other fields; they change nothing on the check.
+    if (isComposedBlock(field))
         return;
     AccountSourceDataChange();
 }
@@ -57,11 +73,7 @@ qint64 TDataModule1::accountId() const {
 }
 
 AccountValues TDataModule1::accountValues() const {
-    AccountValues a;
-    for (const AccountField& f : AccountFields())
-        a.*f.account = accountText(QLatin1String(f.accountColumn));
-    a.SignatureGraphic = accountValue(QStringLiteral("SignatureGraphic")).toByteArray();
-    return a;
+    return valuesOf(*m_accounts);
 }
 
 void TDataModule1::setAccountValue(const QString& column, const QVariant& value) {
@@ -72,6 +84,9 @@ void TDataModule1::setAccountValue(const QString& column, const QVariant& value)
     if (m_accounts->state() == State::Browse)
         m_accounts->Edit();
     m_accounts->SetFieldValue(column, value);
+    // The blocks are kept with the row, composed here so that any post stores them.
+    if (isAccountField(column))
+        FillAccountMemos(*m_accounts);
 }
 
 void TDataModule1::accountEdit() {
@@ -261,6 +276,12 @@ QList<TDataModule1::CheckRow> TDataModule1::checkRows() const {
         rows.append(r);
     }
     return rows;
+}
+
+void FillAccountMemos(TableCursor& accounts) {
+    const AccountValues a = valuesOf(accounts);
+    accounts.SetFieldValue(QStringLiteral("PayerMemo"), PayerBlockText(a));
+    accounts.SetFieldValue(QStringLiteral("BankMemo"), BankBlockText(a));
 }
 
 QString JoinPayeeName(const QString& name, const QString& first, const QString& middle) {

@@ -109,5 +109,9 @@ private:
     bool m_inStep = false;
 };
 
+// Writes the payer's and the bank's blocks (PayerBlockText, BankBlockText) of the cursor's row
+// into its PayerMemo and BankMemo columns; the row is being edited or inserted.
+void FillAccountMemos(TableCursor& accounts);
+
 // "name", "name, first" or "name, first middle" of the trimmed parts.
 QString JoinPayeeName(const QString& name, const QString& first, const QString& middle);

@@ -9,6 +9,8 @@
 #include "TfrmUpgrade.h"
 #include "core/DataFolder.h"
 
+#include <QCoreApplication>
+
 DraftonProgram::DraftonProgram() {
     m_main = std::make_unique<TfrmMain>();
     m_accountEdit = std::make_unique<TfrmAccountEdit>(m_main.get());
@@ -22,6 +24,12 @@ DraftonProgram::DraftonProgram() {
     m_sendStatus = std::make_unique<TfrmSendStatus>(m_main.get());
     m_upgrade = std::make_unique<TfrmUpgrade>(m_main.get());
     m_main->setWindows(m_settings.get(), m_sendStatus.get(), m_upgrade.get());
+    // A quit that does not come through the window (a termination signal) still closes it, so
+    // that typed account changes and the window's place are kept.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, m_main.get(), [main = m_main.get()] {
+        if (main->isVisible())
+            main->close();
+    });
 }
 
 // Children of the main window go first, the data module before the windows that follow it.

@@ -20,6 +20,7 @@
 #include "core/Version.h"
 #include "mail/ClearTextConsent.h"
 #include "numwords/NumWords.h"
+#include "record/AccountBlocks.h"
 #include "record/CheckFileRecord.h"
 #include "record/CheckRecordBuild.h"
 #include "settings/ProgramSettings.h"
@@ -76,15 +77,6 @@ QPixmap underlinePicture() {
     p.setPen(QPen(Qt::black, 1));
     p.drawLine(0, 1, 249, 1);
     return pm;
-}
-
-QString upperAZ(const QString& text) {
-    QString out = text;
-    for (QChar& c : out) {
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    }
-    return out;
 }
 
 } // namespace
@@ -520,39 +512,13 @@ void TfrmMain::LoadAccountIntoCheck() {
 }
 
 void TfrmMain::ShowPayerBlock() {
-    const TCheckFileRecord& r = *m_check;
-    QStringList lines;
-    lines << r.AccountName1.text();
-    if (!Text::blankAfterTrim(r.AccountName2.text()))
-        lines << r.AccountName2.text();
-    lines << r.AccountAddress1.text();
-    if (!Text::blankAfterTrim(r.AccountAddress2.text()))
-        lines << r.AccountAddress2.text();
-    if (!Text::blankAfterTrim(r.AccountCity.text().trimmed() + r.AccountState.text().trimmed()))
-        lines << QStringLiteral("%1, %2 %3")
-                     .arg(r.AccountCity.text(), r.AccountState.text(), r.AccountZip.text());
-    else
-        lines << QString();
-    if (!Text::blankAfterTrim(r.AccountTelephone.text()))
-        lines << r.AccountTelephone.text();
-    const QString text = lines.join(u'\n');
-    memoPayerInfo1->setPlainText(text);
+    memoPayerInfo1->setPlainText(PayerBlockText(AccountValuesFromRecord(*m_check)));
     memoPayerInfo1->moveCursor(QTextCursor::Start);
     memoPayerInfo1->ensureCursorVisible();
-    // The composed block is kept with the account when its row is next saved.
-    if (m_data && m_data->accountCount() > 0)
-        m_data->setAccountValue(QStringLiteral("PayerMemo"), text);
 }
 
 void TfrmMain::ShowBankBlock() {
-    const TCheckFileRecord& r = *m_check;
-    const QString text =
-        QStringList{upperAZ(r.BankName.text()), r.BankBranch.text(), r.BankAddress.text(),
-                    r.BankCityStateZip.text(), r.BankTelephone.text()}
-            .join(u'\n');
-    memoPayerBankInfo->setPlainText(text);
-    if (m_data && m_data->accountCount() > 0)
-        m_data->setAccountValue(QStringLiteral("BankMemo"), text);
+    memoPayerBankInfo->setPlainText(BankBlockText(AccountValuesFromRecord(*m_check)));
 }
 
 void TfrmMain::placeMicrLine() {

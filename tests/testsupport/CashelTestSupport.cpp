@@ -17,27 +17,6 @@
 #include <memory>
 
 namespace CashelTest {
-AccountValues sampleAccount() {
-    AccountValues a;
-    a.AccountName1 = QStringLiteral("Ada Payer");
-    a.AccountName2 = QStringLiteral("Second Line");
-    a.AccountAddress1 = QStringLiteral("1 Main Street");
-    a.AccountCity = QStringLiteral("Springfield");
-    a.AccountState = QStringLiteral("IL");
-    a.AccountZip = QStringLiteral("62701");
-    a.AccountTelephone = QStringLiteral("555-0100");
-    a.BankName = QStringLiteral("First Bank");
-    a.BankAddress = QStringLiteral("2 Bank Road");
-    a.BankBranch = QStringLiteral("Downtown");
-    a.BankCityStateZip = QStringLiteral("Springfield, IL 62702");
-    a.BankTelephone = QStringLiteral("555-0200");
-    a.RouteCode = QStringLiteral("123456780");
-    a.AccountNumber = QStringLiteral("000123456");
-    a.BankNum1 = QStringLiteral("12-3456");
-    a.BankNum2 = QStringLiteral("7890");
-    return a;
-}
-
 CheckEditorValues sampleEditor(int checkNumber, double amount) {
     CheckEditorValues e;
     e.checkNumber = checkNumber;

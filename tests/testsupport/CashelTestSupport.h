@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestSupport.h"
 #include "record/CheckRecordBuild.h"
 #include "settings/SettingsRecord.h"
 
@@ -12,7 +13,7 @@
 namespace CashelTest {
 inline const QString kRecipient = QStringLiteral("payee@example.com");
 
-AccountValues sampleAccount();
+using TestSupport::sampleAccount;
 CheckEditorValues sampleEditor(int checkNumber = 101, double amount = 12.50);
 
 // Writes an e-check file for kRecipient (or the editor's address) into `folder`, sent at

@@ -124,6 +124,23 @@ Pop3Account account(const char* box) {
     return a;
 }
 
+// The receiver's settings for the test mailbox `box`.
+void useMailbox(TSettingsRecord& s, const char* box) {
+    const Pop3Account a = account(box);
+    s.POP3 = a.host;
+    s.POP3Port = a.port;
+    s.UserID = a.userName;
+    s.Password = a.password;
+}
+
+// Points the data folder and the settings file into `home`; returns the settings file's path.
+QString useHome(const QTemporaryDir& home) {
+    qputenv("NORVANE_HOME", home.path().toLocal8Bit());
+    const QString settings = home.filePath(QStringLiteral("settings.reg"));
+    qputenv("NORVANE_SETTINGS_FILE", settings.toLocal8Bit());
+    return settings;
+}
+
 QString maildir(const char* box) {
     return qEnvironmentVariable(qPrintable(
         QStringLiteral("NORVANE_TEST_%1_MAILDIR").arg(QString::fromLatin1(box).toUpper())));
@@ -276,16 +293,8 @@ private slots:
 
     void checkMailStoresEachCheckOnce() {
         const QTemporaryDir home;
-        qputenv("NORVANE_HOME", home.path().toLocal8Bit());
-        const QString settings = home.filePath(QStringLiteral("settings.reg"));
-        qputenv("NORVANE_SETTINGS_FILE", settings.toLocal8Bit());
-        writeSettings(settings, [](TSettingsRecord& s) {
-            const Pop3Account a = account("cashel2");
-            s.POP3 = a.host;
-            s.POP3Port = a.port;
-            s.UserID = a.userName;
-            s.Password = a.password;
-        });
+        const QString settings = useHome(home);
+        writeSettings(settings, [](TSettingsRecord& s) { useMailbox(s, "cashel2"); });
         QList<Dialogs::Shown> shown;
         // A box is shown only once the POP3 session has ended, never while it is open.
         const auto pop3Port = quint16(account("cashel2").port);
@@ -342,16 +351,8 @@ private slots:
         // A message taken in is not read again: its file, taken out of Done/, does not come
         // back. Shift held reads every message again, and intake archives the copy.
         const QTemporaryDir home;
-        qputenv("NORVANE_HOME", home.path().toLocal8Bit());
-        const QString settings = home.filePath(QStringLiteral("settings.reg"));
-        qputenv("NORVANE_SETTINGS_FILE", settings.toLocal8Bit());
-        writeSettings(settings, [](TSettingsRecord& s) {
-            const Pop3Account a = account("cashel2");
-            s.POP3 = a.host;
-            s.POP3Port = a.port;
-            s.UserID = a.userName;
-            s.Password = a.password;
-        });
+        const QString settings = useHome(home);
+        writeSettings(settings, [](TSettingsRecord& s) { useMailbox(s, "cashel2"); });
         Dialogs::installHandler([](const Dialogs::Shown&) { return QStringLiteral("ok"); });
         const QString file = writeCheck(out(), kSent, sampleEditor(451));
         plant(maildir("cashel2"), writerMessage(QStringLiteral("Drafton Check"), file));
@@ -376,13 +377,7 @@ private slots:
     void echeckFetchReadsOnlyWhatIsNew() {
         const QTemporaryDir home;
         const QString settings = home.filePath(QStringLiteral("settings.reg"));
-        writeSettings(settings, [](TSettingsRecord& s) {
-            const Pop3Account a = account("cashel1");
-            s.POP3 = a.host;
-            s.POP3Port = a.port;
-            s.UserID = a.userName;
-            s.Password = a.password;
-        });
+        writeSettings(settings, [](TSettingsRecord& s) { useMailbox(s, "cashel1"); });
         const QString file = writeCheck(out(), kSent, sampleEditor(452));
         plant(maildir("cashel1"), writerMessage(QStringLiteral("Drafton Check"), file));
         plant(maildir("cashel1"), compose(QStringLiteral("Lunch on Friday")));
@@ -410,15 +405,10 @@ private slots:
         // with "tls" stored, the fetch must fail on the certificate rather than fall back to a
         // plain connection.
         const QTemporaryDir home;
-        qputenv("NORVANE_HOME", home.path().toLocal8Bit());
-        const QString settings = home.filePath(QStringLiteral("settings.reg"));
-        qputenv("NORVANE_SETTINGS_FILE", settings.toLocal8Bit());
+        const QString settings = useHome(home);
         writeSettings(settings, [](TSettingsRecord& s) {
-            const Pop3Account a = account("cashel2");
-            s.POP3 = a.host;
+            useMailbox(s, "cashel2");
             s.POP3Port = qint32(env("NORVANE_TEST_POP3S_PORT").toUInt());
-            s.UserID = a.userName;
-            s.Password = a.password;
             s.POP3Security = QStringLiteral("tls");
         });
         plant(maildir("cashel2"), writerMessage(QStringLiteral("Drafton Check"),
@@ -447,9 +437,7 @@ private slots:
     // a refusal it connects to nothing, then or later.
     void checkMailAsksBeforeAClearTextPassword() {
         const QTemporaryDir home;
-        qputenv("NORVANE_HOME", home.path().toLocal8Bit());
-        const QString settings = home.filePath(QStringLiteral("settings.reg"));
-        qputenv("NORVANE_SETTINGS_FILE", settings.toLocal8Bit());
+        const QString settings = useHome(home);
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost));
         writeSettings(settings, [&server](TSettingsRecord& s) {
@@ -493,9 +481,7 @@ private slots:
 
     void checkMailReportsAServerThatIsNotThere() {
         const QTemporaryDir home;
-        qputenv("NORVANE_HOME", home.path().toLocal8Bit());
-        const QString settings = home.filePath(QStringLiteral("settings.reg"));
-        qputenv("NORVANE_SETTINGS_FILE", settings.toLocal8Bit());
+        const QString settings = useHome(home);
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const quint16 port = closed.serverPort();

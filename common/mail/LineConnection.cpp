@@ -87,6 +87,9 @@ void LineConnection::open(const QString& host, quint16 port, bool implicitTls,
                              int(qMax<qint64>(1, deadline.remainingTime()))))
             failSocket(QStringLiteral("connecting"));
     } else {
+        // Read what the kernel has queued a piece at a time: a server flooding a slow client
+        // must not make it hold tens of megabytes beyond the reply caps.
+        m_socket->setReadBufferSize(kReadChunk);
         m_socket->connectToHost(host, port);
         // Not in slices: a timed-out waitForConnected drops the attempt.
         if (!m_socket->waitForConnected(timeoutMs))
@@ -101,6 +104,9 @@ void LineConnection::startTls() {
     // Anything the server sent before the handshake would be a plain-text injection.
     if (m_reader.hasBuffered() || s.bytesAvailable() > 0)
         throw Error(QStringLiteral("The %1 sent data before the TLS handshake.").arg(serverName()));
+    // The TLS layer decrypts whole records: its buffers stay unlimited, and the reads below
+    // still take a piece at a time.
+    s.setReadBufferSize(0);
     s.startClientEncryption();
     if (!waitCancellable([&s](int ms) { return s.waitForEncrypted(ms); }, m_timeoutMs))
         failSocket(QStringLiteral("starting TLS"));
@@ -228,7 +234,7 @@ QByteArray LineConnection::waitForData(int msLeft) {
             failSocket(QStringLiteral("reading"));
         }
     }
-    return s.readAll();
+    return s.read(kReadChunk);
 }
 
 template <typename Read>

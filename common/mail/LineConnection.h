@@ -20,6 +20,8 @@ class LineConnection {
 public:
     static constexpr int kDefaultTimeoutMs = 60000;
     static constexpr qsizetype kMaxLineLength = LineReader::kMaxLineLength;
+    // The most taken from the socket in one read.
+    static constexpr qint64 kReadChunk = 64 * 1024;
 
     explicit LineConnection(const QString& protocol);
     ~LineConnection();

@@ -87,15 +87,15 @@ private slots:
         RawServer server([smtp](QTcpSocket& s) {
             if (smtp) {
                 RawServer::send(s, "220 endless ESMTP\r\n");
+                RawServer::line(s);
             } else {
                 RawServer::send(s, "+OK endless\r\n");
                 RawServer::line(s);
                 RawServer::send(s, "+OK\r\n");
                 RawServer::line(s);
-                RawServer::send(s, "+OK\r\n");
+                // Logged in; the flood follows at once, before the command is even read.
+                RawServer::send(s, "+OK\r\n+OK\r\n");
             }
-            RawServer::line(s);
-            RawServer::send(s, smtp ? "" : "+OK\r\n");
             const QByteArray one = (smtp ? "250-" : "1 ") + QByteArray(1000, 'x') + "\r\n";
             QByteArray chunk;
             for (int i = 0; i < 64; ++i)
@@ -122,6 +122,9 @@ private slots:
                 client.setPassword(QStringLiteral("p"));
                 client.setReadTimeout(20000);
                 client.Connect();
+                // A busy client: the kernel queues as much of the flood as it will take
+                // before the first read.
+                QThread::msleep(1500);
                 QStringList listing;
                 if (command == "UIDL")
                     client.UIDL(listing);

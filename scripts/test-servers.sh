@@ -28,6 +28,8 @@ if [ -z "$cmd" ] || [ -z "$dir" ]; then
 fi
 
 domain=norvane.example
+# The users every start makes. Tests make their own mailbox with add-user; these stay for the demo,
+# ./run and other scripts, and "fees" is the service's fee mailbox.
 users=(payer payee fees demo box1 box2 box3 box4 box5 box6 cashel1 cashel2 pipeline killsend headers)
 mail_uid=65534
 mail_gid=65534
@@ -365,6 +367,8 @@ wait_port "$p_smtp_remote" "Postfix SMTP for remote clients"
   echo "${prefix}_POP3S_PORT=$p_pop3s"
   echo "${prefix}_CA=$dir/tls/ca.crt"
   echo "${prefix}_MAIL_ROOT=$dir/mail"
+  # For `add-user`: a test makes its own mailbox on these servers.
+  echo "${prefix}_SERVERS_DIR=$dir"
   if [ "$variant" = oauth ]; then
     echo "${prefix}_SMTP_BEARER_PORT=$p_smtp_bearer"
     echo "${prefix}_SERVER=http://127.0.0.1:$p_oauth"

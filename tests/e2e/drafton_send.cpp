@@ -14,7 +14,6 @@
 #include "TfrmMain.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -63,9 +62,7 @@ int main(int argc, char** argv) {
         TfrmMain& w = program.frmMain();
         w.show();
         QApplication::setActiveWindow(&w);
-        const QDeadlineTimer deadline(10000);
-        while (!w.formShown() && !deadline.hasExpired())
-            QTest::qWait(10);
+        TestSupport::waitUntil([&w] { return w.formShown(); }, 10000);
         const int offered = w.findChild<QSpinBox*>(QStringLiteral("edtCheckNumber"))->value();
         if (!w.formShown() || w.settingsIncomplete() || offered != args.at(5).toInt()) {
             out << "not ready: shown " << w.formShown() << ", settings incomplete "

@@ -21,7 +21,6 @@
 #include "settings/ProgramSettings.h"
 #include "settings/SettingsStore.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -30,7 +29,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 #include <memory>
 #include <optional>
@@ -39,8 +37,6 @@
 namespace {
 using TestSupport::env;
 
-// The payee's mailbox belongs to this test alone.
-constexpr const char* kPayeeBox = "BOX4";
 constexpr qreal kTolerance = 0.02; // inches
 
 const QString kEndorseQuestion = QStringLiteral(
@@ -49,64 +45,16 @@ const QString kEndorseQuestion = QStringLiteral(
     "first\" now goes into the printer last, and the printed side faces the other way than "
     "before.\r\n\r\nClick OK when ready, or CANCEL to not print the endorsement.");
 
-QString payeeVar(const char* what) {
-    return env(qPrintable(
-        QStringLiteral("NORVANE_TEST_%1_%2").arg(QLatin1String(kPayeeBox), QLatin1String(what))));
+// The payee's and the payer's mailboxes, this test's own.
+TestSupport::Mailbox payeeBox() {
+    static const TestSupport::Mailbox box =
+        TestSupport::addMailbox(QStringLiteral("road_of_one_check"));
+    return box;
 }
-
-struct Received {
-    MailMessage message;
-    MailPart attachment;
-};
-
-// Waits for the message carrying an attachment of this name in a POP3 mailbox.
-std::optional<Received> fetchByAttachment(const QString& user, const QString& password,
-                                          const QString& attachmentName) {
-    const QDeadlineTimer deadline(20000);
-    while (!deadline.hasExpired()) {
-        Pop3Client pop;
-        pop.setHost(env("NORVANE_TEST_HOST"));
-        pop.setPort(quint16(env("NORVANE_TEST_POP3_PORT").toUInt()));
-        pop.setUserName(user);
-        pop.setPassword(password);
-        pop.Connect(5000);
-        const int count = pop.CheckMessages();
-        for (int i = count; i >= 1; --i) {
-            QByteArray raw;
-            if (!pop.Retrieve(i, raw))
-                continue;
-            const MailMessage m = decodeMessage(raw);
-            for (const MailPart& p : m.parts) {
-                if (p.kind == MailPart::Kind::Attachment && p.fileName == attachmentName) {
-                    pop.Disconnect();
-                    return Received{m, p};
-                }
-            }
-        }
-        pop.Disconnect();
-        QThread::msleep(100);
-    }
-    return std::nullopt;
-}
-
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess p;
-    p.start(program, arguments);
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// A job's PDF is complete once pdfinfo reads it.
-QString waitForPdfInfo(const QString& pdf) {
-    const QDeadlineTimer deadline(30000);
-    while (!deadline.hasExpired()) {
-        const QString info = run(QStringLiteral("pdfinfo"), {pdf});
-        if (info.contains(QLatin1String("Pages:")))
-            return info;
-        QThread::msleep(100);
-    }
-    return {};
+TestSupport::Mailbox payerBox() {
+    static const TestSupport::Mailbox box =
+        TestSupport::addMailbox(QStringLiteral("road_of_one_check_payer"));
+    return box;
 }
 
 // The PDF files in cups-pdf's output folder with their modification times.
@@ -133,26 +81,20 @@ QStringList newPdfs(const PdfFolderState& before, const QString& part) {
 }
 
 QStringList waitForPdfs(const PdfFolderState& before, const QString& part, int count) {
-    const QDeadlineTimer deadline(30000);
-    QStringList found = newPdfs(before, part);
-    while (found.size() < count && !deadline.hasExpired()) {
-        QThread::msleep(100);
-        found = newPdfs(before, part);
-    }
+    QStringList found;
+    TestSupport::waitUntil(
+        [&] {
+            found = newPdfs(before, part);
+            return found.size() >= count;
+        },
+        30000);
     return found;
 }
 
 // The page rendered in grey at 50 pixels to the inch.
 constexpr int kRenderDpi = 50;
 QImage render(const QString& pdf, const QString& folder) {
-    const QString base = QDir(folder).filePath(QFileInfo(pdf).completeBaseName());
-    QProcess p;
-    p.start(QStringLiteral("pdftoppm"),
-            {QStringLiteral("-q"), QStringLiteral("-r"), QString::number(kRenderDpi),
-             QStringLiteral("-gray"), QStringLiteral("-singlefile"), pdf, base});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    return QImage(base + QStringLiteral(".pgm"));
+    return CashelTest::renderGrey(pdf, folder, kRenderDpi);
 }
 
 // Pixels darker than `below` in a region given in inches from the sheet's top-left corner. The
@@ -171,27 +113,8 @@ int inkIn(const QImage& page, const QRectF& inches, int below = 160) {
     return ink;
 }
 
-struct Word {
-    QString text;
-    qreal left, top, right;
-};
-
-// The words of a PDF page with their boxes in inches, as poppler's pdftotext reads them.
-QList<Word> pdfWords(const QString& pdf) {
-    const QString html =
-        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    static const QRegularExpression re(
-        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
-                       "yMax=\"[\\d.]+\">([^<]*)</word>"));
-    QList<Word> words;
-    for (auto it = re.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        words.append({m.captured(4).replace(QStringLiteral("&amp;"), QStringLiteral("&")),
-                      m.captured(1).toDouble() / 72, m.captured(2).toDouble() / 72,
-                      m.captured(3).toDouble() / 72});
-    }
-    return words;
-}
+using CashelTest::pdfWords;
+using CashelTest::Word;
 
 // Where the words of `text` stand on the line whose top is near `top`: left, right, top.
 std::optional<QRectF> placed(const QList<Word>& words, const QString& text, qreal top) {
@@ -217,7 +140,7 @@ class TestRoadOfOneCheck : public QObject {
 
 private slots:
     void initTestCase() {
-        if (env("NORVANE_TEST_HOST").isEmpty() || env("NORVANE_TEST_PDF_OUT").isEmpty() ||
+        if (payeeBox().isNull() || payerBox().isNull() || env("NORVANE_TEST_PDF_OUT").isEmpty() ||
             env("NORVANE_TEST_PRINTER").isEmpty())
             QSKIP("the test mail servers and print server are not running (./test starts them)");
         // Pages go to the default printer, as on a user's machine.
@@ -229,7 +152,7 @@ private slots:
         });
         // A check number of its own names this run's print jobs in the shared output folder.
         m_number = 8000 + int(QCoreApplication::applicationPid() % 1000);
-        emptyMaildir(payeeVar("MAILDIR"));
+        TestSupport::emptyMaildir(payeeBox().maildir);
     }
 
     void cleanupTestCase() {
@@ -286,9 +209,9 @@ private:
             s.SMTPPort = env("NORVANE_TEST_SMTP_PORT").toInt();
             s.SMTPSecurity = QStringLiteral("starttls");
             s.Authenticate = true;
-            s.UserID = env("NORVANE_TEST_PAYER_USER");
-            s.Password = env("NORVANE_TEST_PAYER_PASSWORD");
-            s.EmailAddress = env("NORVANE_TEST_PAYER_ADDRESS");
+            s.UserID = payerBox().user;
+            s.Password = payerBox().password;
+            s.EmailAddress = payerBox().address;
             SaveWriterSettings(store, s);
         }
         {
@@ -311,7 +234,7 @@ private:
         }
 
         // Drafton's window in its own process: the check typed in, "Send Check" clicked.
-        m_payeeAddress = payeeVar("ADDRESS");
+        m_payeeAddress = payeeBox().address;
         QProcess drafton;
         drafton.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         drafton.start(QCoreApplication::applicationDirPath() + QStringLiteral("/drafton_send"),
@@ -354,12 +277,12 @@ private:
                                       s.POP3 = env("NORVANE_TEST_HOST");
                                       s.POP3Port = env("NORVANE_TEST_POP3_PORT").toInt();
                                       s.POP3Security = QStringLiteral("none");
-                                      s.UserID = payeeVar("USER");
-                                      s.Password = payeeVar("PASSWORD");
+                                      s.UserID = payeeBox().user;
+                                      s.Password = payeeBox().password;
                                       s.EmailAddress = m_payeeAddress;
                                   });
         // The server has taken the mail in; wait until it is in the mailbox.
-        const QDir delivered(payeeVar("MAILDIR") + QStringLiteral("/new"));
+        const QDir delivered(payeeBox().maildir + QStringLiteral("/new"));
         QVERIFY2(
             TestSupport::waitUntil([&] { return !delivered.entryList(QDir::Files).isEmpty(); }),
             "the check mail was not delivered");
@@ -418,7 +341,7 @@ private:
             waitForPdfs(before, QStringLiteral("Cashel_check_%1").arg(m_number), 1);
         QVERIFY2(pdfs.size() == 1, qPrintable(pdfFolderState().keys().join(u' ')));
         m_printed << pdfs;
-        const QString info = waitForPdfInfo(pdfs.first());
+        const QString info = CashelTest::waitForPdfInfo(pdfs.first());
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))),
                  qPrintable(info));
         QVERIFY2(info.contains(QLatin1String("612 x 792 pts (letter)")), qPrintable(info));
@@ -457,7 +380,7 @@ private:
         const QStringList pdfs = waitForPdfs(before, QStringLiteral("endorsement"), 1);
         QVERIFY2(pdfs.size() == 1, qPrintable(pdfFolderState().keys().join(u' ')));
         m_printed << pdfs;
-        const QString info = waitForPdfInfo(pdfs.first());
+        const QString info = CashelTest::waitForPdfInfo(pdfs.first());
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))),
                  qPrintable(info));
         QVERIFY2(info.contains(QLatin1String("612 x 792 pts (letter)")), qPrintable(info));
@@ -523,10 +446,10 @@ private:
     // The fee mail is in the fee mailbox, and opens for the fee address only.
     void verifyFeeMail() {
         const QString feeName = QFileInfo(m_feeFile).fileName();
-        const auto fee = fetchByAttachment(env("NORVANE_TEST_FEES_USER"),
-                                           env("NORVANE_TEST_FEES_PASSWORD"), feeName);
+        const auto fee = TestSupport::fetchByAttachment(
+            TestSupport::addMailbox(QStringLiteral("fees")), feeName);
         QVERIFY2(fee, "the fee mail did not arrive");
-        QCOMPARE(fee->message.from.address, env("NORVANE_TEST_PAYER_ADDRESS"));
+        QCOMPARE(fee->message.from.address, payerBox().address);
         const CheckCipher cipher;
         const TCheckFileRecord record = DecryptCheckRecord(cipher, feeName, fee->attachment.content,
                                                            ServiceConfig::feeMailbox());
@@ -540,19 +463,7 @@ private:
                      .hasMarker());
     }
 
-    static void useHome(const QTemporaryDir& home) {
-        qputenv("NORVANE_HOME", home.path().toLocal8Bit());
-        qputenv("NORVANE_SETTINGS_FILE",
-                home.filePath(QStringLiteral("settings.reg")).toLocal8Bit());
-    }
-
-    static void emptyMaildir(const QString& maildir) {
-        for (const char* sub : {"new", "cur", "tmp"}) {
-            QDir d(maildir + QLatin1Char('/') + QLatin1String(sub));
-            for (const QString& f : d.entryList(QDir::Files))
-                d.remove(f);
-        }
-    }
+    static void useHome(const QTemporaryDir& home) { TestSupport::useHome(home.path()); }
 
     // The message boxes shown (modal windows such as the upgrade notice do not count).
     QStringList boxes() const {

@@ -11,6 +11,9 @@
 #include <QtTest>
 #include <optional>
 
+using TestSupport::env;
+using TestSupport::envPort;
+
 // A certificate the user trusts on purpose, against the real test servers: their certificate is
 // signed by the tests' own CA, which is not given here, so it is refused unless pinned.
 class TestCertificateTrust : public QObject {
@@ -18,16 +21,15 @@ class TestCertificateTrust : public QObject {
 
     enum Server { SmtpStartTls, Pop3Tls };
 
-    static QString env(const char* name) { return qEnvironmentVariable(name); }
-    static quint16 port(const char* name) { return quint16(env(name).toUInt()); }
+    inline static TestSupport::Mailbox s_box;
     static QSslCertificate serverCertificate() {
         const auto certificates = QSslCertificate::fromPath(
             QFileInfo(env("NORVANE_TEST_CA")).dir().filePath(QStringLiteral("server.crt")));
         return certificates.isEmpty() ? QSslCertificate() : certificates.first();
     }
     static quint16 serverPort(Server server) {
-        return server == SmtpStartTls ? port("NORVANE_TEST_SMTP_PORT")
-                                      : port("NORVANE_TEST_POP3S_PORT");
+        return server == SmtpStartTls ? envPort("NORVANE_TEST_SMTP_PORT")
+                                      : envPort("NORVANE_TEST_POP3S_PORT");
     }
     // Connects without the tests' CA; the failure, if any, is passed on.
     static void connectTo(Server server, const CertificateTrust::Pins& pins) {
@@ -47,8 +49,8 @@ class TestCertificateTrust : public QObject {
             pop3.setHost(env("NORVANE_TEST_HOST"));
             pop3.setPort(serverPort(server));
             pop3.setSecurity(MailSecurity::Tls);
-            pop3.setUserName(env("NORVANE_TEST_BOX1_USER"));
-            pop3.setPassword(env("NORVANE_TEST_BOX1_PASSWORD"));
+            pop3.setUserName(s_box.user);
+            pop3.setPassword(s_box.password);
             pop3.setReadTimeout(10000);
             pop3.setPinnedCertificates(pins);
             pop3.Connect();
@@ -71,7 +73,8 @@ class TestCertificateTrust : public QObject {
 
 private slots:
     void initTestCase() {
-        if (env("NORVANE_TEST_HOST").isEmpty())
+        s_box = TestSupport::addMailbox(QStringLiteral("certificate_trust"));
+        if (s_box.isNull())
             QSKIP("The test mail servers are not running (start them with ./test).");
         QVERIFY(!serverCertificate().isNull());
         qputenv("NORVANE_SETTINGS_FILE", settingsFile().toLocal8Bit());

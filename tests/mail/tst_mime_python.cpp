@@ -86,13 +86,13 @@ private slots:
         QList<MailMessage> messages;
         messages.append(draftonMail(
             QStringLiteral("Ada Payer"), QStringLiteral("Bob.Payee@Example.org"),
-            QStringLiteral("You've received a Drafton (tm) electronic check!"),
+            QStringLiteral("You've got a message (tm) with a file!"),
             {QStringLiteral("A Drafton (tm) Check is attached"), QStringLiteral(" "),
              QStringLiteral(".")},
             QStringLiteral("out/$$$ Drafton Check from Ada Payer 20261212.103000000.$$$"),
             pattern(58, 7)));
         messages.append(draftonMail({}, QStringLiteral("fees@norvane.example"),
-                                    QStringLiteral("Drafton fee ($0.25) from Ada Payer "),
+                                    QStringLiteral("A subject ($0.25) that ends in a blank "),
                                     {QStringLiteral("On 12/12/2026 at 10:30 AM")},
                                     QStringLiteral("$$$ fee.$$$"), pattern(57, 13)));
         MailMessage intl = draftonMail(

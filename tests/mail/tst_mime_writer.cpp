@@ -62,12 +62,12 @@ private slots:
         const QByteArray content(60, 'x'); // 57 + 3 bytes: two base64 lines
         const MailMessage m = composed(
             {}, QStringLiteral("fees@norvane.example"),
-            QStringLiteral("Drafton fee ($0.25) from Ada Payer "), feeBody(),
+            QStringLiteral("A subject ($0.25) that ends in a blank "), feeBody(),
             QStringLiteral("/data/out/$$$ Drafton Check from Ada Payer 20261212.103000000.$$$"),
             content);
         const QByteArray expected = crlf({
             "From: ada@example.com",
-            "Subject: Drafton fee ($0.25) from Ada Payer ",
+            "Subject: A subject ($0.25) that ends in a blank ",
             "To: fees@norvane.example",
             "Content-Type: multipart/mixed; boundary=\"=_NextPart_2rfkindysadvnqw3nerasdf\"",
             "MIME-Version: 1.0",
@@ -117,13 +117,13 @@ private slots:
             QStringLiteral("the software itself.  Go to www.norvane.example for")};
         const MailMessage m =
             composed(QStringLiteral("Ada Payer"), kPayee,
-                     QStringLiteral("You've received a Drafton (tm) electronic check!"), body,
+                     QStringLiteral("You've got a message (tm) with a file!"), body,
                      QStringLiteral("$$$ Drafton Check from Ada Payer 20261212.103000000.$$$"),
                      QByteArray(57, '\xff'));
         const QByteArray wire = m.toWire();
         const QByteArray head = crlf({
             "From: Ada Payer <ada@example.com>",
-            "Subject: You've received a Drafton (tm) electronic check!",
+            "Subject: You've got a message (tm) with a file!",
             "To: Bob.Payee@Example.org",
             "Content-Type: multipart/mixed; boundary=\"=_NextPart_2rfkindysadvnqw3nerasdf\"",
             "MIME-Version: 1.0",

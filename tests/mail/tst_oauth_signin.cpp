@@ -10,6 +10,9 @@
 #include <QUrlQuery>
 #include <QtTest>
 
+using TestSupport::env;
+using TestSupport::envPort;
+
 // Sign-in with a provider against the real pair that `scripts/test-servers.sh start DIR oauth`
 // starts: Dovecot checks every bearer token with the local authorization server
 // (scripts/oauth-server.py), Postfix asks Dovecot. The browser is an HTTP client that follows
@@ -17,8 +20,6 @@
 class TestOAuthSignIn : public QObject {
     Q_OBJECT
 
-    static QString env(const char* name) { return qEnvironmentVariable(name); }
-    static quint16 port(const char* name) { return quint16(env(name).toUInt()); }
     static QString user() { return env("NORVANE_OAUTH_PAYER_USER"); }
 
     static OAuthProvider provider(const QString& scope = QStringLiteral("mail")) {
@@ -62,8 +63,8 @@ class TestOAuthSignIn : public QObject {
 
     static void configure(Pop3Client& pop, MailSecurity security, AccessTokenSourcePtr source) {
         pop.setHost(env("NORVANE_OAUTH_HOST"));
-        pop.setPort(security == MailSecurity::Tls ? port("NORVANE_OAUTH_POP3S_PORT")
-                                                  : port("NORVANE_OAUTH_POP3_PORT"));
+        pop.setPort(security == MailSecurity::Tls ? envPort("NORVANE_OAUTH_POP3S_PORT")
+                                                  : envPort("NORVANE_OAUTH_POP3_PORT"));
         pop.setSecurity(security);
         pop.setUserName(user());
         pop.setCaCertificates(QSslCertificate::fromPath(env("NORVANE_OAUTH_CA")));
@@ -90,7 +91,7 @@ class TestOAuthSignIn : public QObject {
         pop.CheckMessages();
         pop.Disconnect();
         SmtpClient smtp;
-        configure(smtp, port("NORVANE_OAUTH_SMTP_PORT"), MailSecurity::StartTls, source);
+        configure(smtp, envPort("NORVANE_OAUTH_SMTP_PORT"), MailSecurity::StartTls, source);
         smtp.Connect();
         smtp.SmtpAuthenticate();
         smtp.Disconnect();
@@ -154,8 +155,9 @@ private slots:
         } else {
             SmtpClient smtp;
             configure(smtp,
-                      MailSecurity(security) == MailSecurity::Tls ? port("NORVANE_OAUTH_SMTPS_PORT")
-                                                                  : port("NORVANE_OAUTH_SMTP_PORT"),
+                      MailSecurity(security) == MailSecurity::Tls
+                          ? envPort("NORVANE_OAUTH_SMTPS_PORT")
+                          : envPort("NORVANE_OAUTH_SMTP_PORT"),
                       MailSecurity(security), source);
             smtp.Connect();
             QVERIFY(smtp.authSchemes().contains(QStringLiteral("XOAUTH2")));
@@ -201,7 +203,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(SignInRequired, pop.Connect());
         try {
             SmtpClient smtp;
-            configure(smtp, port("NORVANE_OAUTH_SMTP_PORT"), MailSecurity::StartTls, source);
+            configure(smtp, envPort("NORVANE_OAUTH_SMTP_PORT"), MailSecurity::StartTls, source);
             smtp.Connect();
             smtp.SmtpAuthenticate();
             QFAIL("signed in with a revoked refresh token");
@@ -214,7 +216,8 @@ private slots:
     // clear word instead of an AUTH LOGIN the server does not know.
     void serverOffersOnlyOAuthBearer() {
         SmtpClient smtp;
-        configure(smtp, port("NORVANE_OAUTH_SMTP_BEARER_PORT"), MailSecurity::StartTls, session());
+        configure(smtp, envPort("NORVANE_OAUTH_SMTP_BEARER_PORT"), MailSecurity::StartTls,
+                  session());
         smtp.Connect();
         QCOMPARE(smtp.authSchemes(), QStringList{QStringLiteral("OAUTHBEARER")});
         smtp.SendRaw(env("NORVANE_OAUTH_PAYER_ADDRESS"), {env("NORVANE_OAUTH_PAYEE_ADDRESS")},
@@ -223,7 +226,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(postfixLog().contains("sasl_method=OAUTHBEARER"), 10000);
 
         SmtpClient password;
-        configure(password, port("NORVANE_OAUTH_SMTP_BEARER_PORT"), MailSecurity::StartTls, {});
+        configure(password, envPort("NORVANE_OAUTH_SMTP_BEARER_PORT"), MailSecurity::StartTls, {});
         password.setAuthType(atLogin);
         password.setPassword(QStringLiteral("payer-pw"));
         password.Connect();
@@ -240,7 +243,7 @@ private slots:
     // A server offering neither mechanism: the error names what it does offer.
     void serverOffersNeither() {
         SmtpClient smtp;
-        configure(smtp, port("NORVANE_OAUTH_SMTP_NOTLS_PORT"), MailSecurity::None, session());
+        configure(smtp, envPort("NORVANE_OAUTH_SMTP_NOTLS_PORT"), MailSecurity::None, session());
         smtp.Connect();
         try {
             smtp.SmtpAuthenticate();
@@ -254,7 +257,7 @@ private slots:
         // The password pair's Dovecot offers PLAIN LOGIN only.
         Pop3Client pop;
         configure(pop, MailSecurity::None, session());
-        pop.setPort(port("NORVANE_TEST_POP3_PORT"));
+        pop.setPort(envPort("NORVANE_TEST_POP3_PORT"));
         try {
             pop.Connect();
             QFAIL("signed in where no mechanism was offered");

@@ -7,26 +7,17 @@
 #include <QDateTime>
 #include <QDir>
 #include <QtTest>
-#include <unistd.h>
 
 // TOP and RETR in batches (RFC 2449 PIPELINING) when the server announces it, one by one when
 // it does not; the same replies either way.
+using ScriptedPop3::login;
 using TestSupport::env;
 
 class TestPop3Pipelining : public QObject {
     Q_OBJECT
 
-    static QStringList login(const QStringList& rest) {
-        return QStringList{"S:+OK fake ready", "C:USER payee", "S:+OK", "C:PASS s3cret",
-                           "S:+OK logged in"} +
-               rest;
-    }
     static void configure(Pop3Client& client, quint16 port) {
-        client.setHost(QStringLiteral("127.0.0.1"));
-        client.setPort(port);
-        client.setUserName(QStringLiteral("payee"));
-        client.setPassword(QStringLiteral("s3cret"));
-        client.setReadTimeout(5000);
+        ScriptedPop3::configure(client, port, 5000);
     }
     // Every reply as "number:ok:text" for comparing.
     static QStringList run(Pop3Client& client, const QByteArray& verb, const QList<int>& numbers,
@@ -101,29 +92,15 @@ private slots:
     // Dovecot announces PIPELINING: more messages than one batch, pipelined and one by one,
     // give the same replies.
     void realServerGivesTheSameReplies() {
-        if (env("NORVANE_TEST_HOST").isEmpty())
+        const TestSupport::Mailbox box = TestSupport::addMailbox(QStringLiteral("pop3_pipelining"));
+        if (box.isNull())
             QSKIP("The test mail servers are not running (start them with ./test).");
-        const QString maildir = env("NORVANE_TEST_PIPELINE_MAILDIR");
-        for (const char* sub : {"new", "cur", "tmp"}) {
-            QDir d(maildir + QLatin1Char('/') + QLatin1String(sub));
-            for (const QString& f : d.entryList(QDir::Files))
-                d.remove(f);
-        }
+        TestSupport::emptyMaildir(box.maildir);
         constexpr int kMessages = 150;
-        for (int i = 1; i <= kMessages; ++i) {
-            QByteArray m = "From: a@example.com\nSubject: message " + QByteArray::number(i) +
-                           "\n\n" + QByteArray("line ").repeated(i * 20) + "\n.dot line\n";
-            const QString name = QStringLiteral("%1.M%2P%3.pipelining")
-                                     .arg(1700000000 + i)
-                                     .arg(i, 6, 10, QLatin1Char('0'))
-                                     .arg(QCoreApplication::applicationPid());
-            QFile f(maildir + QStringLiteral("/tmp/") + name);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(m);
-            f.close();
-            QVERIFY(::chown(QFile::encodeName(f.fileName()).constData(), 65534, 65534) == 0);
-            QVERIFY(f.rename(maildir + QStringLiteral("/new/") + name));
-        }
+        for (int i = 1; i <= kMessages; ++i)
+            QVERIFY(TestSupport::deliverToMaildir(
+                box.maildir, "From: a@example.com\nSubject: message " + QByteArray::number(i) +
+                                 "\n\n" + QByteArray("line ").repeated(i * 20) + "\n.dot line\n"));
         QList<int> all;
         for (int i = 1; i <= kMessages + 2; ++i) // the last two do not exist
             all << i;
@@ -131,9 +108,9 @@ private slots:
         auto fetch = [&](bool askCapa, QStringList& tops, QStringList& retrs) {
             Pop3Client client;
             client.setHost(env("NORVANE_TEST_HOST"));
-            client.setPort(quint16(env("NORVANE_TEST_POP3_PORT").toUInt()));
-            client.setUserName(env("NORVANE_TEST_PIPELINE_USER"));
-            client.setPassword(env("NORVANE_TEST_PIPELINE_PASSWORD"));
+            client.setPort(TestSupport::envPort("NORVANE_TEST_POP3_PORT"));
+            client.setUserName(box.user);
+            client.setPassword(box.password);
             client.setReadTimeout(20000);
             client.Connect();
             QCOMPARE(client.CheckMessages(), kMessages);

@@ -5,22 +5,12 @@
 #include <QCryptographicHash>
 #include <QtTest>
 
+using ScriptedPop3::configure;
+using ScriptedPop3::login;
+
 // The POP3 client against a scripted server.
 class TestPop3Session : public QObject {
     Q_OBJECT
-
-    static QStringList login(const QStringList& rest) {
-        return QStringList{"S:+OK fake ready", "C:USER payee", "S:+OK", "C:PASS s3cret",
-                           "S:+OK logged in"} +
-               rest;
-    }
-    static void configure(Pop3Client& client, quint16 port) {
-        client.setHost(QStringLiteral("127.0.0.1"));
-        client.setPort(port);
-        client.setUserName(QStringLiteral("payee"));
-        client.setPassword(QStringLiteral("s3cret"));
-        client.setReadTimeout(10000);
-    }
 
 private slots:
     // action: what the client does after logging in; result: what it got, as text.

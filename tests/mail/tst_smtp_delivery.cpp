@@ -3,35 +3,34 @@
 #include "mail/Pop3Client.h"
 #include "mail/SmtpClient.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUuid>
 #include <QtTest>
 
 // Round trips through the real servers that scripts/test-servers.sh starts: our SMTP client
 // sends, Postfix delivers into the maildir, Dovecot serves it, our POP3 client reads it back.
 using TestSupport::env;
+using TestSupport::envPort;
 
 class TestSmtpDelivery : public QObject {
     Q_OBJECT
 
-    static quint16 port(const char* name) { return quint16(env(name).toUInt()); }
     static QList<QSslCertificate> testCa() {
         return QSslCertificate::fromPath(env("NORVANE_TEST_CA"));
     }
-    // This program's own mailbox, so that parallel test programs do not count each other's mail.
-    static QString box() { return env("NORVANE_TEST_BOX1_USER"); }
+    // This program's own mailbox, so that parallel test programs do not count each other's mail;
+    // it signs in to send, too.
+    inline static TestSupport::Mailbox s_box;
 
     static void configurePop3(Pop3Client& pop3, MailSecurity security, bool apop = false) {
         pop3.setHost(env("NORVANE_TEST_HOST"));
-        pop3.setPort(security == MailSecurity::Tls ? port("NORVANE_TEST_POP3S_PORT")
-                                                   : port("NORVANE_TEST_POP3_PORT"));
+        pop3.setPort(security == MailSecurity::Tls ? envPort("NORVANE_TEST_POP3S_PORT")
+                                                   : envPort("NORVANE_TEST_POP3_PORT"));
         pop3.setSecurity(security);
-        pop3.setUserName(box());
-        pop3.setPassword(env("NORVANE_TEST_BOX1_PASSWORD"));
+        pop3.setUserName(s_box.user);
+        pop3.setPassword(s_box.password);
         pop3.setUseApop(apop);
         pop3.setCaCertificates(testCa());
         pop3.setReadTimeout(10000);
@@ -39,11 +38,11 @@ class TestSmtpDelivery : public QObject {
     static void configureSmtp(SmtpClient& smtp, const QString& portName, MailSecurity security,
                               TAuthenticationType auth) {
         smtp.setHost(env("NORVANE_TEST_HOST"));
-        smtp.setPort(quint16(env(portName.toLatin1().constData()).toUInt()));
+        smtp.setPort(envPort(portName.toLatin1().constData()));
         smtp.setSecurity(security);
         smtp.setAuthType(auth);
-        smtp.setUserName(env("NORVANE_TEST_PAYER_USER"));
-        smtp.setPassword(env("NORVANE_TEST_PAYER_PASSWORD"));
+        smtp.setUserName(s_box.user);
+        smtp.setPassword(s_box.password);
         smtp.setHelloName(QStringLiteral("client.norvane.example"));
         smtp.setMailAgent(QStringLiteral("Drafton delivery test"));
         smtp.setCaCertificates(testCa());
@@ -74,7 +73,7 @@ class TestSmtpDelivery : public QObject {
         return data;
     }
     static QByteArray maildirFileOnce(const QByteArray& messageId) {
-        const QString root = env("NORVANE_TEST_BOX1_MAILDIR");
+        const QString root = s_box.maildir;
         for (const char* sub : {"new", "cur"}) {
             QDir dir(root + '/' + sub);
             for (const QString& name : dir.entryList(QDir::Files)) {
@@ -113,7 +112,8 @@ class TestSmtpDelivery : public QObject {
 
 private slots:
     void initTestCase() {
-        if (env("NORVANE_TEST_HOST").isEmpty())
+        s_box = TestSupport::addMailbox(QStringLiteral("smtp_delivery"));
+        if (s_box.isNull())
             QSKIP("The test mail servers are not running (start them with ./test).");
     }
 
@@ -152,7 +152,7 @@ private slots:
         const int before = messageCount();
         const QByteArray id =
             "<" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + "@norvane.test>";
-        const QByteArray address = env("NORVANE_TEST_BOX1_ADDRESS").toLatin1();
+        const QByteArray address = s_box.address.toLatin1();
         // Written as it will come back: with the client's X-Mailer last among the headers.
         const QByteArray message = "From: Payer <payer@norvane.example>\r\n"
                                    "To: " +
@@ -179,7 +179,7 @@ private slots:
         configureSmtp(smtp, smtpPort, MailSecurity(smtpSecurity), TAuthenticationType(auth));
         smtp.Connect();
         QCOMPARE(smtp.isEncrypted(), MailSecurity(smtpSecurity) != MailSecurity::None);
-        smtp.SendRaw(env("NORVANE_TEST_PAYER_ADDRESS"), {QString::fromLatin1(address)}, message);
+        smtp.SendRaw(s_box.address, {QString::fromLatin1(address)}, message);
         smtp.Disconnect();
         QVERIFY2(waitForCount(before + 1), "the message was not delivered");
 
@@ -255,11 +255,10 @@ private slots:
             QStringLiteral("$$$ Drafton Check from Jane Payer 20261212.100000000.$$$");
 
         MailMessage message;
-        message.from =
-            MailAddress(env("NORVANE_TEST_PAYER_ADDRESS"), QStringLiteral("Payer, Jürgen"));
-        message.replyTo = {MailAddress(env("NORVANE_TEST_PAYER_ADDRESS"))};
-        message.to = {MailAddress(env("NORVANE_TEST_BOX1_ADDRESS"))};
-        message.subject = QStringLiteral("You've received a Drafton (tm) electronic check! Grüße");
+        message.from = MailAddress(s_box.address, QStringLiteral("Payer, Jürgen"));
+        message.replyTo = {MailAddress(s_box.address)};
+        message.to = {MailAddress(s_box.address)};
+        message.subject = QStringLiteral("You've got a message (tm) with a file! Grüße");
         message.body =
             QStringList{QStringLiteral("A Drafton (tm) Check is attached."), QStringLiteral("."),
                         QStringLiteral(" "), QStringLiteral("..end")};
@@ -336,9 +335,8 @@ private slots:
             "s.send_message(m)\n"
             "s.quit()\n"
             "print('sent')",
-            {env("NORVANE_TEST_HOST"), env("NORVANE_TEST_SMTP_NOTLS_PORT"),
-             env("NORVANE_TEST_PAYER_ADDRESS"), env("NORVANE_TEST_BOX1_ADDRESS"),
-             QString::fromLatin1(tag)});
+            {env("NORVANE_TEST_HOST"), env("NORVANE_TEST_SMTP_NOTLS_PORT"), s_box.address,
+             s_box.address, QString::fromLatin1(tag)});
         QCOMPARE(sent, QByteArray("sent\n"));
 
         Pop3Client pop3;
@@ -373,8 +371,7 @@ private slots:
         smtp.setPassword(QStringLiteral("not-the-password"));
         smtp.Connect();
         try {
-            smtp.SendRaw(env("NORVANE_TEST_PAYER_ADDRESS"), {env("NORVANE_TEST_BOX1_ADDRESS")},
-                         "x\r\n");
+            smtp.SendRaw(s_box.address, {s_box.address}, "x\r\n");
             QFAIL("sent with a wrong password");
         } catch (const ProtocolError& e) {
             QCOMPARE(e.reply().code, QStringLiteral("535"));

@@ -25,17 +25,6 @@ bool cups(const QString& program, const QStringList& args) {
     return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-// The printed page as a 300 dpi grey picture, the page's first.
-QImage raster(const QString& pdf, const QString& folder) {
-    const QString stem = QDir(folder).filePath(QStringLiteral("page"));
-    QProcess p;
-    p.start(QStringLiteral("pdftoppm"),
-            {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"),
-             QStringLiteral("-singlefile"), pdf, stem});
-    p.waitForFinished(60000);
-    return QImage(stem + QStringLiteral(".pgm"));
-}
-
 // The dark pixels of a picture region, as a box in inches.
 QRectF ink(const QImage& page, const QRectF& inches, int darkerThan = 100) {
     QRectF box;
@@ -304,7 +293,7 @@ private:
                 pdf = QDir(m_out).filePath(f);
         if (pdf.isEmpty())
             return {};
-        const QImage page = raster(pdf, m_dir->path());
+        const QImage page = renderGrey(pdf, m_dir->path(), 300);
         QFile::remove(pdf);
         return page;
     }

@@ -9,7 +9,6 @@
 #include "mail/SmtpClient.h"
 #include "settings/SettingsStore.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -20,7 +19,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
-#include <unistd.h>
 
 using namespace CashelTest;
 
@@ -86,83 +84,58 @@ QByteArray fileBytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Puts a message into a maildir as a delivery agent does: written in tmp/, renamed into new/.
-void plant(const QString& maildir, QByteArray message) {
-    message.replace("\r\n", "\n");
-    // Maildir names start with the delivery time, so the mailbox keeps the planting order.
-    static int counter = 0;
-    const QString name = QStringLiteral("%1.M%2P%3.cashel")
-                             .arg(QDateTime::currentSecsSinceEpoch())
-                             .arg(++counter, 6, 10, QLatin1Char('0'))
-                             .arg(QCoreApplication::applicationPid());
-    const QString tmp = maildir + QStringLiteral("/tmp/") + name;
-    QFile f(tmp);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(message);
-    f.close();
-    QVERIFY(::chown(QFile::encodeName(tmp).constData(), 65534, 65534) == 0);
-    QVERIFY(QFile::rename(tmp, maildir + QStringLiteral("/new/") + name));
+// The test's own mailboxes, made on first use: one for the fetch, one for the window.
+const char* const kFetchBox = "cashel_fetch";
+const char* const kWindowBox = "cashel_fetch_window";
+TestSupport::Mailbox box(const char* name) {
+    static QHash<QString, TestSupport::Mailbox> made;
+    const QString key = QLatin1String(name);
+    if (!made.contains(key))
+        made.insert(key, TestSupport::addMailbox(key));
+    return made.value(key);
 }
 
-void emptyMaildir(const QString& maildir) {
-    for (const char* sub : {"new", "cur", "tmp"}) {
-        QDir d(maildir + QLatin1Char('/') + QLatin1String(sub));
-        for (const QString& f : d.entryList(QDir::Files))
-            d.remove(f);
-    }
+Pop3Account account(const char* name) {
+    return pop3Account(box(name));
 }
 
-Pop3Account account(const char* box) {
-    const QString b = QString::fromLatin1(box).toUpper();
-    Pop3Account a;
-    a.host = env("NORVANE_TEST_HOST");
-    a.port = quint16(env("NORVANE_TEST_POP3_PORT").toUInt());
-    a.userName = qEnvironmentVariable(qPrintable(QStringLiteral("NORVANE_TEST_%1_USER").arg(b)));
-    a.password =
-        qEnvironmentVariable(qPrintable(QStringLiteral("NORVANE_TEST_%1_PASSWORD").arg(b)));
-    a.timeoutMs = 10000;
-    return a;
-}
-
-// The receiver's settings for the test mailbox `box`.
-void useMailbox(TSettingsRecord& s, const char* box) {
-    const Pop3Account a = account(box);
+// The receiver's settings for the test mailbox `name`.
+void useMailbox(TSettingsRecord& s, const char* name) {
+    const Pop3Account a = account(name);
     s.POP3 = a.host;
     s.POP3Port = a.port;
     s.UserID = a.userName;
     s.Password = a.password;
 }
 
-// Points the data folder and the settings file into `home`; returns the settings file's path.
 QString useHome(const QTemporaryDir& home) {
-    qputenv("NORVANE_HOME", home.path().toLocal8Bit());
-    const QString settings = home.filePath(QStringLiteral("settings.reg"));
-    qputenv("NORVANE_SETTINGS_FILE", settings.toLocal8Bit());
-    return settings;
+    return TestSupport::useHome(home.path());
 }
 
-QString maildir(const char* box) {
-    return qEnvironmentVariable(qPrintable(
-        QStringLiteral("NORVANE_TEST_%1_MAILDIR").arg(QString::fromLatin1(box).toUpper())));
+QString maildir(const char* name) {
+    return box(name).maildir;
+}
+
+void plant(const QString& maildir, const QByteArray& message) {
+    QVERIFY(TestSupport::deliverToMaildir(maildir, message));
 }
 } // namespace
 
 // "Check Mail" against the real POP3 server that ./test starts (scripts/test-servers.sh).
-// The mailboxes cashel1 (fetch) and cashel2 (window) belong to these tests.
 class TestCashelFetch : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase() {
-        if (env("NORVANE_TEST_HOST").isEmpty())
+        if (box(kFetchBox).isNull() || box(kWindowBox).isNull())
             QSKIP("no test mail servers (run ./test)");
     }
     void init() {
         m_dir = std::make_unique<QTemporaryDir>();
         QDir(m_dir->path()).mkpath(QStringLiteral("In"));
         QDir(m_dir->path()).mkpath(QStringLiteral("out"));
-        emptyMaildir(maildir("cashel1"));
-        emptyMaildir(maildir("cashel2"));
+        TestSupport::emptyMaildir(maildir(kFetchBox));
+        TestSupport::emptyMaildir(maildir(kWindowBox));
         m_locale = std::make_unique<TestSupport::ScopedLocale>(QStringLiteral("en_US"));
     }
     void cleanup() {
@@ -173,7 +146,7 @@ private slots:
     void emptyMailboxFetchesNothing() {
         MailFetch fetch;
         QStringList opened;
-        QCOMPARE(fetch.FetchMail(account("cashel1"), in(), [&](const QString& p) { opened << p; }),
+        QCOMPARE(fetch.FetchMail(account(kFetchBox), in(), [&](const QString& p) { opened << p; }),
                  0);
         QVERIFY(opened.isEmpty());
     }
@@ -187,17 +160,17 @@ private slots:
         const QString f = writeCheck(out(), kSent.addSecs(6), sampleEditor(306));
         const auto name = [](const QString& path) { return QFileInfo(path).fileName(); };
 
-        plant(maildir("cashel1"), writerMessage(QStringLiteral("Drafton Check from Ada Payer"), a));
-        plant(maildir("cashel1"),
+        plant(maildir(kFetchBox), writerMessage(QStringLiteral("Drafton Check from Ada Payer"), a));
+        plant(maildir(kFetchBox),
               compose(QStringLiteral("Fwd: Drafton check"), {b, name(b), QStringLiteral("rfc2231")},
                       QStringLiteral("=-=-=other boundary=-=-=")));
-        plant(maildir("cashel1"), compose(QStringLiteral("a drafton check, lower case"),
+        plant(maildir(kFetchBox), compose(QStringLiteral("a drafton check, lower case"),
                                           {c, name(c), QStringLiteral("quoted")}));
-        plant(maildir("cashel1"), compose(QStringLiteral("Drafton: nothing attached")));
-        plant(maildir("cashel1"),
+        plant(maildir(kFetchBox), compose(QStringLiteral("Drafton: nothing attached")));
+        plant(maildir(kFetchBox),
               compose(QStringLiteral("Drafton"), {d, name(d), QStringLiteral("ctname"), e, name(e),
                                                   QStringLiteral("quoted")}));
-        plant(maildir("cashel1"),
+        plant(maildir(kFetchBox),
               compose(QStringLiteral("Drafton names"),
                       {f, QStringLiteral("../../escape.$$$"), QStringLiteral("quoted"), f,
                        QStringLiteral(".."), QStringLiteral("quoted")}));
@@ -205,7 +178,7 @@ private slots:
         MailFetch fetch;
         QStringList opened;
         const int matched =
-            fetch.FetchMail(account("cashel1"), in(), [&](const QString& p) { opened << p; });
+            fetch.FetchMail(account(kFetchBox), in(), [&](const QString& p) { opened << p; });
 
         QCOMPARE(matched, 5);
         QCOMPARE(opened, QStringList({in(name(a)), in(name(b)), in(name(d)), in(name(e)),
@@ -222,7 +195,7 @@ private slots:
 
         // Messages stay on the server: the same fetch again finds them again.
         opened.clear();
-        QCOMPARE(fetch.FetchMail(account("cashel1"), in(), [&](const QString& p) { opened << p; }),
+        QCOMPARE(fetch.FetchMail(account(kFetchBox), in(), [&](const QString& p) { opened << p; }),
                  5);
         QCOMPARE(opened.size(), 5);
     }
@@ -238,8 +211,8 @@ private slots:
         QFETCH(int, security);
         QFETCH(QString, portVariable);
         const QString a = writeCheck(out(), kSent, sampleEditor(321));
-        plant(maildir("cashel1"), writerMessage(QStringLiteral("Drafton Check"), a));
-        Pop3Account account5 = account("cashel1");
+        plant(maildir(kFetchBox), writerMessage(QStringLiteral("Drafton Check"), a));
+        Pop3Account account5 = account(kFetchBox);
         account5.security = MailSecurity(security);
         account5.port = quint16(qEnvironmentVariable(qPrintable(portVariable)).toUInt());
         account5.caCertificates = QSslCertificate::fromPath(env("NORVANE_TEST_CA"));
@@ -256,14 +229,14 @@ private slots:
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("an older file of the same name");
         old.close();
-        plant(maildir("cashel1"), writerMessage(QStringLiteral("Drafton Check"), a));
+        plant(maildir(kFetchBox), writerMessage(QStringLiteral("Drafton Check"), a));
         MailFetch fetch;
-        fetch.FetchMail(account("cashel1"), in(), [](const QString&) {});
+        fetch.FetchMail(account(kFetchBox), in(), [](const QString&) {});
         QCOMPARE(fileBytes(target), fileBytes(a));
     }
 
     void refusedLoginIsAnError() {
-        Pop3Account wrong = account("cashel1");
+        Pop3Account wrong = account(kFetchBox);
         wrong.password = QStringLiteral("not-the-password");
         MailFetch fetch;
         QVERIFY_THROWS_EXCEPTION(Error, fetch.FetchMail(wrong, in(), [](const QString&) {}));
@@ -274,7 +247,7 @@ private slots:
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const quint16 port = closed.serverPort();
         closed.close();
-        Pop3Account nobody = account("cashel1");
+        Pop3Account nobody = account(kFetchBox);
         nobody.port = port;
         MailFetch fetch;
         QVERIFY_THROWS_EXCEPTION(Error, fetch.FetchMail(nobody, in(), [](const QString&) {}));
@@ -284,7 +257,7 @@ private slots:
         // Listening but never answering: the connection is made, the greeting never comes.
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));
-        Pop3Account a = account("cashel1");
+        Pop3Account a = account(kFetchBox);
         a.port = silent.serverPort();
         a.timeoutMs = 300;
         MailFetch fetch;
@@ -294,10 +267,10 @@ private slots:
     void checkMailStoresEachCheckOnce() {
         const QTemporaryDir home;
         const QString settings = useHome(home);
-        writeSettings(settings, [](TSettingsRecord& s) { useMailbox(s, "cashel2"); });
+        writeSettings(settings, [](TSettingsRecord& s) { useMailbox(s, kWindowBox); });
         QList<Dialogs::Shown> shown;
         // A box is shown only once the POP3 session has ended, never while it is open.
-        const auto pop3Port = quint16(account("cashel2").port);
+        const auto pop3Port = quint16(account(kWindowBox).port);
         int shownDuringSession = 0;
         Dialogs::installHandler([&](const Dialogs::Shown& s) {
             shown.append(s);
@@ -310,9 +283,11 @@ private slots:
         foreign.email = QStringLiteral("someone.else@example.com");
         const QString b = writeCheck(out(), kSent.addSecs(2), foreign);
         const QString c = writeCheck(out(), kSent.addSecs(3), sampleEditor(403));
-        plant(maildir("cashel2"), writerMessage(QStringLiteral("Drafton Check from Ada Payer"), a));
-        plant(maildir("cashel2"), compose(QStringLiteral("Drafton check"),
-                                          {b, QFileInfo(b).fileName(), QStringLiteral("rfc2231")}));
+        plant(maildir(kWindowBox),
+              writerMessage(QStringLiteral("Drafton Check from Ada Payer"), a));
+        plant(maildir(kWindowBox),
+              compose(QStringLiteral("Drafton check"),
+                      {b, QFileInfo(b).fileName(), QStringLiteral("rfc2231")}));
         // One more through the real SMTP server, as the writer sends it.
         sendBySmtp(writerMessage(QStringLiteral("Drafton Check from Ada Payer"), c));
 
@@ -352,10 +327,10 @@ private slots:
         // back. Shift held reads every message again, and intake archives the copy.
         const QTemporaryDir home;
         const QString settings = useHome(home);
-        writeSettings(settings, [](TSettingsRecord& s) { useMailbox(s, "cashel2"); });
+        writeSettings(settings, [](TSettingsRecord& s) { useMailbox(s, kWindowBox); });
         Dialogs::installHandler([](const Dialogs::Shown&) { return QStringLiteral("ok"); });
         const QString file = writeCheck(out(), kSent, sampleEditor(451));
-        plant(maildir("cashel2"), writerMessage(QStringLiteral("Drafton Check"), file));
+        plant(maildir(kWindowBox), writerMessage(QStringLiteral("Drafton Check"), file));
         const QString done = home.filePath(QStringLiteral("Done/")) + QFileInfo(file).fileName();
         {
             TfrmCashelMain main;
@@ -377,10 +352,10 @@ private slots:
     void echeckFetchReadsOnlyWhatIsNew() {
         const QTemporaryDir home;
         const QString settings = home.filePath(QStringLiteral("settings.reg"));
-        writeSettings(settings, [](TSettingsRecord& s) { useMailbox(s, "cashel1"); });
+        writeSettings(settings, [](TSettingsRecord& s) { useMailbox(s, kFetchBox); });
         const QString file = writeCheck(out(), kSent, sampleEditor(452));
-        plant(maildir("cashel1"), writerMessage(QStringLiteral("Drafton Check"), file));
-        plant(maildir("cashel1"), compose(QStringLiteral("Lunch on Friday")));
+        plant(maildir(kFetchBox), writerMessage(QStringLiteral("Drafton Check"), file));
+        plant(maildir(kFetchBox), compose(QStringLiteral("Lunch on Friday")));
         const QString saved = home.filePath(QStringLiteral("In/")) + QFileInfo(file).fileName();
         const auto receive = [&](const QStringList& extra) {
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -407,12 +382,12 @@ private slots:
         const QTemporaryDir home;
         const QString settings = useHome(home);
         writeSettings(settings, [](TSettingsRecord& s) {
-            useMailbox(s, "cashel2");
+            useMailbox(s, kWindowBox);
             s.POP3Port = qint32(env("NORVANE_TEST_POP3S_PORT").toUInt());
             s.POP3Security = QStringLiteral("tls");
         });
-        plant(maildir("cashel2"), writerMessage(QStringLiteral("Drafton Check"),
-                                                writeCheck(out(), kSent, sampleEditor(501))));
+        plant(maildir(kWindowBox), writerMessage(QStringLiteral("Drafton Check"),
+                                                 writeCheck(out(), kSent, sampleEditor(501))));
         QList<Dialogs::Shown> shown;
         Dialogs::installHandler([&shown](const Dialogs::Shown& s) {
             shown.append(s);
@@ -545,18 +520,17 @@ private:
     QString out() const { return m_dir->filePath(QStringLiteral("out")); }
 
     static void sendBySmtp(const QByteArray& message) {
-        const QString box = maildir("cashel2");
-        const int before = QDir(box + QStringLiteral("/new")).entryList(QDir::Files).size();
+        const QString folder = maildir(kWindowBox);
+        const int before = QDir(folder + QStringLiteral("/new")).entryList(QDir::Files).size();
         SmtpClient smtp;
         smtp.setHost(env("NORVANE_TEST_HOST"));
-        smtp.setPort(quint16(env("NORVANE_TEST_SMTP_NOTLS_PORT").toUInt()));
+        smtp.setPort(TestSupport::envPort("NORVANE_TEST_SMTP_NOTLS_PORT"));
         smtp.setReadTimeout(10000);
         smtp.Connect(10000);
-        smtp.SendRaw(QStringLiteral("ada@example.com"), {env("NORVANE_TEST_CASHEL2_ADDRESS")},
-                     message);
+        smtp.SendRaw(QStringLiteral("ada@example.com"), {box(kWindowBox).address}, message);
         smtp.Disconnect();
         QVERIFY(TestSupport::waitUntil([&] {
-            return QDir(box + QStringLiteral("/new")).entryList(QDir::Files).size() > before;
+            return QDir(folder + QStringLiteral("/new")).entryList(QDir::Files).size() > before;
         }));
     }
 

@@ -20,11 +20,9 @@ private slots:
     void printSaysSoAndMarksNothing() {
         QVERIFY(QPrinterInfo::defaultPrinter().isNull());
         QTemporaryDir home;
-        qputenv("NORVANE_HOME", home.path().toLocal8Bit());
-        qputenv("NORVANE_SETTINGS_FILE",
-                home.filePath(QStringLiteral("settings.reg")).toLocal8Bit());
+        const QString settings = TestSupport::useHome(home.path());
         qunsetenv("NORVANE_PRINT_PDF_DIR");
-        writeSettings(home.filePath(QStringLiteral("settings.reg")));
+        writeSettings(settings);
         QDir().mkpath(home.filePath(QStringLiteral("In")));
         writeCheck(home.filePath(QStringLiteral("In")),
                    QDateTime(QDate(2026, 12, 12), QTime(10, 30)));

@@ -152,10 +152,18 @@ private slots:
         verifyPlaced(pdfWords(pdf), {text, align, x, top, box});
     }
 
-    void checkPageIsOneLetterPage() {
+    void pageIsOneLetterPage_data() {
+        QTest::addColumn<bool>("endorsement");
+        QTest::addColumn<QString>("size");
+        QTest::newRow("check") << false << "Pages: 1;Page size: 612 x 792 pts (letter);";
+        QTest::newRow("endorsement, landscape")
+            << true << "Pages: 1;Page size: 792 x 612 pts (letter);";
+    }
+    void pageIsOneLetterPage() {
+        QFETCH(bool, endorsement);
+        QFETCH(QString, size);
         QTemporaryDir dir;
-        const QString pdf = printOne(dir.path(), false, sample());
-        QCOMPARE(pageSize(pdf), QStringLiteral("Pages: 1;Page size: 612 x 792 pts (letter);"));
+        QCOMPARE(pageSize(printOne(dir.path(), endorsement, sample())), size);
     }
 
     void longAmountInWordsShrinksToItsLine() {
@@ -298,12 +306,6 @@ private slots:
         QVERIFY(rule != words.end());
         QVERIFY(std::abs(rule->top - 1.65) <= kTolerance);
         QVERIFY(std::abs((rule->left + rule->right) / 2 - (0.33 + 1.21)) <= kTolerance);
-    }
-
-    void endorsementIsOneLandscapeLetterPage() {
-        QTemporaryDir dir;
-        QCOMPARE(pageSize(printOne(dir.path(), true)),
-                 QStringLiteral("Pages: 1;Page size: 792 x 612 pts (letter);"));
     }
 
     // The whole inches are labelled just right of their ticks on both rulers, and the MICR

@@ -17,7 +17,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -29,7 +28,6 @@
 #include <QSpinBox>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -53,8 +51,7 @@ class TestCashelWindow : public QObject {
 private slots:
     void init() {
         m_home = std::make_unique<QTemporaryDir>();
-        qputenv("NORVANE_HOME", m_home->path().toLocal8Bit());
-        qputenv("NORVANE_SETTINGS_FILE", settingsFile().toLocal8Bit());
+        TestSupport::useHome(m_home->path());
         qputenv("NORVANE_PRINT_PDF_DIR", pdfDir().toLocal8Bit());
         writeSettings(settingsFile());
         m_locale = std::make_unique<TestSupport::ScopedLocale>(QStringLiteral("en_US"));
@@ -378,24 +375,17 @@ private slots:
                                             qEnvironmentVariable("USER"));
         const QString job = QStringLiteral("Cashel_check_%1").arg(number);
         QString pdf;
-        const QDeadlineTimer deadline(30000);
-        while (pdf.isEmpty() && !deadline.hasExpired()) {
-            for (const QString& folder : folders)
-                for (const QString& f : QDir(folder).entryList({QStringLiteral("*.pdf")}))
-                    if (f.contains(job))
-                        pdf = QDir(folder).filePath(f);
-            QThread::msleep(100);
-        }
+        TestSupport::waitUntil(
+            [&] {
+                for (const QString& folder : folders)
+                    for (const QString& f : QDir(folder).entryList({QStringLiteral("*.pdf")}))
+                        if (f.contains(job))
+                            pdf = QDir(folder).filePath(f);
+                return !pdf.isEmpty();
+            },
+            30000);
         QVERIFY2(!pdf.isEmpty(), qPrintable(folders.join(u' ')));
-        // The file shows up before cups-pdf has finished writing it.
-        QString text;
-        while (!text.contains(QStringLiteral("Pages:")) && !deadline.hasExpired()) {
-            QProcess info;
-            info.start(QStringLiteral("pdfinfo"), {pdf});
-            QVERIFY(info.waitForFinished(30000));
-            text = QString::fromUtf8(info.readAllStandardOutput());
-            QThread::msleep(100);
-        }
+        const QString text = waitForPdfInfo(pdf);
         QVERIFY2(text.contains(QStringLiteral("Pages:           1")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("612 x 792 pts (letter)")), qPrintable(text));
         QFile::remove(pdf);
@@ -433,19 +423,19 @@ private slots:
         QCOMPARE(label("lblShowCheckN")->text(), QStringLiteral("Showing check 0 of 0"));
     }
 
-    void closingByThePictureSavesTheSettings() {
-        start();
-        m_main->settings().Domain = QStringLiteral("example.org");
-        QTest::mouseClick(findChild<ClickLabel>("imgClose"), Qt::LeftButton);
-        QVERIFY(!m_main->isVisible());
-        QCOMPARE(readSettings(settingsFile()).Domain.text(), QStringLiteral("example.org"));
+    void closingSavesTheSettings_data() {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("the close picture") << "imgClose";
+        QTest::newRow("EXIT") << "btnExit";
     }
-
-    void closingByExitSavesTheSettings() {
+    void closingSavesTheSettings() {
+        QFETCH(QString, control);
         start();
-        m_main->settings().Domain = QStringLiteral("exit.example.org");
-        click(button("btnExit"));
-        QCOMPARE(readSettings(settingsFile()).Domain.text(), QStringLiteral("exit.example.org"));
+        m_main->settings().Domain = control + QStringLiteral(".example.org");
+        QTest::mouseClick(m_main->findChild<QWidget*>(control), Qt::LeftButton);
+        QVERIFY(!m_main->isVisible());
+        QCOMPARE(readSettings(settingsFile()).Domain.text(),
+                 control + QStringLiteral(".example.org"));
     }
 
     void settingsWindowEditsTheMailAccount() {

@@ -178,19 +178,20 @@ private slots:
     // A refused server certificate is printed with the way to trust it; trusted by its
     // fingerprint, it is pinned in the settings and the fetch goes through, then and later.
     void fetchTrustsACertificateOnPurpose() {
-        if (qEnvironmentVariableIsEmpty("NORVANE_TEST_HOST"))
+        const TestSupport::Mailbox box = TestSupport::addMailbox(QStringLiteral("echeck_receive"));
+        if (box.isNull())
             QSKIP("The test mail servers are not running (start them with ./test).");
         const auto servers = QSslCertificate::fromPath(
             QFileInfo(qEnvironmentVariable("NORVANE_TEST_CA")).dir().filePath("server.crt"));
         QVERIFY(!servers.isEmpty());
         const QString fingerprint = CertificateTrust::fingerprintText(servers.first());
         QTemporaryDir home;
-        writeSettings(home.filePath(QStringLiteral("settings.reg")), [](TSettingsRecord& s) {
+        writeSettings(home.filePath(QStringLiteral("settings.reg")), [&box](TSettingsRecord& s) {
             s.POP3 = qEnvironmentVariable("NORVANE_TEST_HOST");
             s.POP3Port = qEnvironmentVariableIntValue("NORVANE_TEST_POP3S_PORT");
             s.POP3Security = QStringLiteral("tls");
-            s.UserID = qEnvironmentVariable("NORVANE_TEST_BOX6_USER");
-            s.Password = qEnvironmentVariable("NORVANE_TEST_BOX6_PASSWORD");
+            s.UserID = box.user;
+            s.Password = box.password;
         });
         const auto run = [&](const QStringList& extra, int exitCode) {
             QProcess echeck;

@@ -1,6 +1,6 @@
-#include "../mail/FakeMailServer.h"
+#include "CashelTestSupport.h"
+#include "FakeMailServer.h"
 #include "MailFetch.h"
-#include "TestSupport.h"
 #include "core/Error.h"
 #include "mail/LineReader.h"
 
@@ -10,20 +10,8 @@
 #include <QtTest>
 
 namespace {
-QStringList login(const QStringList& rest) {
-    return QStringList{"S:+OK fake ready", "C:USER payee", "S:+OK", "C:PASS s3cret", "S:+OK"} +
-           rest;
-}
-
-Pop3Account account(quint16 port) {
-    Pop3Account a;
-    a.host = QStringLiteral("127.0.0.1");
-    a.port = port;
-    a.userName = QStringLiteral("payee");
-    a.password = QStringLiteral("s3cret");
-    a.timeoutMs = 20000;
-    return a;
-}
+using CashelTest::scriptedPop3Account;
+using ScriptedPop3::login;
 
 // A Drafton mail with one attachment "check.$$$" holding "hello".
 QStringList checkMail() {
@@ -59,7 +47,9 @@ private slots:
                                      "S:+OK", "S:Subject: hello", "S:", "S:."}));
         QTemporaryDir in;
         MailFetch fetch;
-        QCOMPARE(fetch.FetchMail(account(server.port()), in.path(), [](const QString&) {}), 0);
+        QCOMPARE(
+            fetch.FetchMail(scriptedPop3Account(server.port()), in.path(), [](const QString&) {}),
+            0);
         QCOMPARE(server.finish(), QString());
     }
 
@@ -110,7 +100,8 @@ private slots:
         QStringList opened;
         QStringList report;
         const int matched = fetch.FetchMail(
-            account(server.port()), in.path(), [&opened](const QString& p) { opened << p; },
+            scriptedPop3Account(server.port()), in.path(),
+            [&opened](const QString& p) { opened << p; },
             [&report](const QString& line) { report << line; });
         QCOMPARE(server.finish(), QString());
         QCOMPARE(matched, 2);

@@ -1,4 +1,5 @@
-#include "../mail/FakeMailServer.h"
+#include "CashelTestSupport.h"
+#include "FakeMailServer.h"
 #include "MailFetch.h"
 
 #include <QDir>
@@ -7,16 +8,6 @@
 #include <QtTest>
 
 namespace {
-Pop3Account account(quint16 port) {
-    Pop3Account a;
-    a.host = QStringLiteral("127.0.0.1");
-    a.port = port;
-    a.userName = QStringLiteral("payee");
-    a.password = QStringLiteral("s3cret");
-    a.timeoutMs = 20000;
-    return a;
-}
-
 // A Drafton mail with one attachment "check.$$$" holding "hello".
 QStringList checkMail() {
     return {"S:+OK",
@@ -43,14 +34,8 @@ QStringList header(const char* subject) {
 // exchanges the client must have. The session ends with the client's QUIT, and the next one is
 // on a new connection.
 QStringList session(const QStringList& uidl, const QStringList& reads) {
-    QStringList s{"S:+OK fake ready",
-                  "C:USER payee",
-                  "S:+OK",
-                  "C:PASS s3cret",
-                  "S:+OK",
-                  "C:STAT",
-                  QStringLiteral("S:+OK %1 0").arg(uidl.size()),
-                  "C:UIDL"};
+    QStringList s =
+        ScriptedPop3::login({"C:STAT", QStringLiteral("S:+OK %1 0").arg(uidl.size()), "C:UIDL"});
     if (uidl.isEmpty()) {
         s << "S:-ERR no UIDL here"
           << "C:LIST"
@@ -178,11 +163,12 @@ private:
         MailFetch fetch;
         fetch.setMemoryFolder(m_memory->path());
         fetch.setReadAll(all);
-        return fetch.FetchMail(account(port), m_in->path(), [this](const QString& path) {
-            m_opened << path;
-            if (!m_intakeFails)
-                QFile::remove(path);
-        });
+        return fetch.FetchMail(CashelTest::scriptedPop3Account(port), m_in->path(),
+                               [this](const QString& path) {
+                                   m_opened << path;
+                                   if (!m_intakeFails)
+                                       QFile::remove(path);
+                               });
     }
     QByteArray keptIds() const {
         const QStringList files = QDir(m_memory->path()).entryList(QDir::Files);

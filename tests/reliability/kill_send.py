@@ -32,6 +32,23 @@ def env(name):
     return os.environ[f"NORVANE_TEST_{name}"]
 
 
+# The payee's mailbox, this test's own (made by main()).
+BOX = {}
+
+
+def own_mailbox(name):
+    """Makes the mailbox `name` on the running test servers (scripts/test-servers.sh add-user)
+    and returns its USER, PASSWORD, ADDRESS and MAILDIR."""
+    servers = os.environ.get("NORVANE_TEST_SERVERS_DIR") or os.environ["NORVANE_SERVERS_DIR"]
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
+                          "test-servers.sh")
+    out = subprocess.run(["bash", script, "add-user", servers, name], check=True,
+                         capture_output=True, text=True).stdout
+    prefix = f"NORVANE_TEST_{name.upper()}_"
+    return {key[len(prefix):]: value for key, _, value in
+            (line.partition("=") for line in out.splitlines()) if key.startswith(prefix)}
+
+
 def setup_home(echeck, home):
     settings = os.path.join(home, "settings.reg")
     with open(settings, "w", encoding="utf-8") as f:
@@ -53,8 +70,8 @@ def delivered_guids(echeck):
     guids = set()
     pop = poplib.POP3(env("HOST"), int(env("POP3_PORT")), timeout=10)
     try:
-        pop.user(env("KILLSEND_USER"))
-        pop.pass_(env("KILLSEND_PASSWORD"))
+        pop.user(BOX["USER"])
+        pop.pass_(BOX["PASSWORD"])
         count, _ = pop.stat()
         scratch = tempfile.mkdtemp(prefix="kill-send-mail-")
         try:
@@ -68,7 +85,7 @@ def delivered_guids(echeck):
                     path = os.path.join(scratch, os.path.basename(name))
                     with open(path, "wb") as f:
                         f.write(part.get_content())
-                    out = subprocess.run([echeck, "read", "--recipient", env("KILLSEND_ADDRESS"),
+                    out = subprocess.run([echeck, "read", "--recipient", BOX["ADDRESS"],
                                           path], capture_output=True, text=True)
                     if out.returncode == 0:
                         guids.add(json.loads(out.stdout)["GUID"])
@@ -82,8 +99,8 @@ def delivered_guids(echeck):
 def clear_mailbox():
     pop = poplib.POP3(env("HOST"), int(env("POP3_PORT")), timeout=10)
     try:
-        pop.user(env("KILLSEND_USER"))
-        pop.pass_(env("KILLSEND_PASSWORD"))
+        pop.user(BOX["USER"])
+        pop.pass_(BOX["PASSWORD"])
         count, _ = pop.stat()
         for i in range(1, count + 1):
             pop.dele(i)
@@ -99,7 +116,7 @@ def check_home(echeck, home):
             continue  # a temporary name of an unfinished write is allowed to stay
         path = os.path.join(out_dir, name)
         size = os.path.getsize(path)
-        recipient = env("FEES_ADDRESS") if " Fee from " in name else env("KILLSEND_ADDRESS")
+        recipient = env("FEES_ADDRESS") if " Fee from " in name else BOX["ADDRESS"]
         opened = subprocess.run([echeck, "read", "--recipient", recipient, path],
                                 capture_output=True).returncode == 0
         if size != RECORD_SIZE or not opened:
@@ -140,6 +157,7 @@ def main():
     if "NORVANE_TEST_HOST" not in os.environ:
         print("the mail servers of scripts/test-servers.sh are not running: skipped")
         return 0
+    BOX.update(own_mailbox("kill_send"))
     seed = args.seed if args.seed is not None else random.randrange(1 << 30)
     rng = random.Random(seed)
     finished = 0
@@ -150,7 +168,7 @@ def main():
             run_env = setup_home(args.echeck, home)
             proc = subprocess.Popen(
                 [args.echeck, "send", "--payee", f"Trial {trial}", "--email",
-                 env("KILLSEND_ADDRESS"), "--amount", f"{trial}.50"],
+                 BOX["ADDRESS"], "--amount", f"{trial}.50"],
                 env=run_env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             time.sleep(rng.uniform(0.0, args.max_delay))
             proc.send_signal(signal.SIGKILL)

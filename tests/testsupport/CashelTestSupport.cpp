@@ -1,5 +1,6 @@
 #include "CashelTestSupport.h"
 
+#include "FakeMailServer.h"
 #include "core/Clock.h"
 #include "crypto/CheckCipher.h"
 #include "mail/ClearTextConsent.h"
@@ -8,6 +9,8 @@
 #include "settings/SettingsStore.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -54,6 +57,26 @@ QStringList writeCheckAndFee(const QString& folder, const QDateTime& sent,
     const CheckCipher cipher;
     const QString checkPath = WriteCheckFile(cipher, *check, folder, account.SignatureGraphic);
     return {checkPath, WriteFeeFile(cipher, *fee, folder, account.SignatureGraphic)};
+}
+
+Pop3Account scriptedPop3Account(quint16 port) {
+    Pop3Account a;
+    a.host = QStringLiteral("127.0.0.1");
+    a.port = port;
+    a.userName = ScriptedPop3::kUser;
+    a.password = ScriptedPop3::kPassword;
+    a.timeoutMs = 20000;
+    return a;
+}
+
+Pop3Account pop3Account(const TestSupport::Mailbox& box) {
+    Pop3Account a;
+    a.host = TestSupport::env("NORVANE_TEST_HOST");
+    a.port = TestSupport::envPort("NORVANE_TEST_POP3_PORT");
+    a.userName = box.user;
+    a.password = box.password;
+    a.timeoutMs = 10000;
+    return a;
 }
 
 QByteArray bitmap(int width, int height) {
@@ -116,7 +139,8 @@ QList<Word> pdfWords(const QString& pdf) {
     QList<Word> words;
     for (auto it = re.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
-        words.append({m.captured(5), m.captured(1).toDouble() / 72, m.captured(2).toDouble() / 72,
+        words.append({m.captured(5).replace(QStringLiteral("&amp;"), QStringLiteral("&")),
+                      m.captured(1).toDouble() / 72, m.captured(2).toDouble() / 72,
                       m.captured(3).toDouble() / 72, m.captured(4).toDouble() / 72});
     }
     return words;
@@ -133,5 +157,30 @@ QString pageSize(const QString& pdf) {
             line.startsWith(QLatin1String("Pages:")))
             size += line.simplified() + QLatin1Char(';');
     return size;
+}
+
+QImage renderGrey(const QString& pdf, const QString& folder, int dpi) {
+    const QString base = QDir(folder).filePath(QFileInfo(pdf).completeBaseName());
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-q"), QStringLiteral("-r"), QString::number(dpi),
+             QStringLiteral("-gray"), QStringLiteral("-singlefile"), pdf, base});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    return QImage(base + QStringLiteral(".pgm"));
+}
+
+QString waitForPdfInfo(const QString& pdf, int ms) {
+    QString info;
+    TestSupport::waitUntil(
+        [&] {
+            QProcess p;
+            p.start(QStringLiteral("pdfinfo"), {pdf});
+            p.waitForFinished(30000);
+            info = QString::fromUtf8(p.readAllStandardOutput());
+            return info.contains(QLatin1String("Pages:"));
+        },
+        ms);
+    return info.contains(QLatin1String("Pages:")) ? info : QString();
 }
 } // namespace CashelTest

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "MailFetch.h"
 #include "TestSupport.h"
 #include "record/CheckRecordBuild.h"
 #include "settings/SettingsRecord.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QImage>
 #include <QString>
 #include <functional>
 
@@ -27,6 +29,11 @@ QString writeCheck(const QString& folder, const QDateTime& sent,
 QStringList writeCheckAndFee(const QString& folder, const QDateTime& sent,
                              const CheckEditorValues& editor);
 
+// The account of the scripted POP3 server on `port` (ScriptedPop3 in FakeMailServer.h).
+Pop3Account scriptedPop3Account(quint16 port);
+// The account of a mailbox on the test mail servers, without TLS.
+Pop3Account pop3Account(const TestSupport::Mailbox& box);
+
 // A small Windows bitmap of the given size in pixels.
 QByteArray bitmap(int width, int height);
 
@@ -47,4 +54,10 @@ struct Word {
 QList<Word> pdfWords(const QString& pdf);
 // "Pages: n;Page size: ...;" as pdfinfo tells them.
 QString pageSize(const QString& pdf);
+// A PDF's first page as a grey picture at `dpi` dots to the inch (poppler's pdftoppm), written
+// into `folder`; a null image if it cannot be made.
+QImage renderGrey(const QString& pdf, const QString& folder, int dpi);
+// What pdfinfo tells of a PDF, once it reads it whole (a printer's file shows up before it is
+// written to the end); empty if it does not within `ms`.
+QString waitForPdfInfo(const QString& pdf, int ms = 30000);
 } // namespace CashelTest

@@ -1,9 +1,15 @@
 #include "TestSupport.h"
 
+#include "core/Error.h"
+#include "mail/MimeReader.h"
+#include "mail/Pop3Client.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QProcess>
 #include <QTest>
+#include <unistd.h>
 
 namespace TestSupport {
 QString dataPath(const QString& name) {
@@ -12,6 +18,107 @@ QString dataPath(const QString& name) {
 
 QString env(const char* name) {
     return qEnvironmentVariable(name);
+}
+
+quint16 envPort(const char* name) {
+    return quint16(env(name).toUInt());
+}
+
+Mailbox addMailbox(const QString& name) {
+    // ./test and a hand-started server both leave the folder in the environment.
+    QString dir = env("NORVANE_TEST_SERVERS_DIR");
+    if (dir.isEmpty())
+        dir = env("NORVANE_SERVERS_DIR");
+    if (dir.isEmpty() || env("NORVANE_TEST_HOST").isEmpty())
+        return {};
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QStringLiteral("bash"), {QStringLiteral(NORVANE_SOURCE_DIR "/scripts/test-servers.sh"),
+                                     QStringLiteral("add-user"), dir, name});
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    Mailbox box;
+    const QString prefix = QStringLiteral("NORVANE_TEST_%1_").arg(name.toUpper());
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n')) {
+        const QString key = line.section(u'=', 0, 0);
+        const QString value = line.section(u'=', 1);
+        if (key == prefix + QLatin1String("USER"))
+            box.user = value;
+        else if (key == prefix + QLatin1String("PASSWORD"))
+            box.password = value;
+        else if (key == prefix + QLatin1String("ADDRESS"))
+            box.address = value;
+        else if (key == prefix + QLatin1String("MAILDIR"))
+            box.maildir = value;
+    }
+    return box;
+}
+
+bool deliverToMaildir(const QString& maildir, QByteArray message) {
+    message.replace("\r\n", "\n");
+    // Maildir names start with the delivery time; the counter keeps the order within a second.
+    static int counter = 0;
+    const QString name = QStringLiteral("%1.M%2P%3.norvane")
+                             .arg(QDateTime::currentSecsSinceEpoch())
+                             .arg(++counter, 6, 10, QLatin1Char('0'))
+                             .arg(QCoreApplication::applicationPid());
+    const QString tmp = maildir + QStringLiteral("/tmp/") + name;
+    QFile f(tmp);
+    if (!f.open(QIODevice::WriteOnly) || f.write(message) != message.size())
+        return false;
+    f.close();
+    // The mail servers' user owns the mailboxes.
+    if (::chown(QFile::encodeName(tmp).constData(), 65534, 65534) != 0)
+        return false;
+    return QFile::rename(tmp, maildir + QStringLiteral("/new/") + name);
+}
+
+void emptyMaildir(const QString& maildir) {
+    for (const char* sub : {"new", "cur", "tmp"}) {
+        QDir d(maildir + QLatin1Char('/') + QLatin1String(sub));
+        for (const QString& f : d.entryList(QDir::Files))
+            d.remove(f);
+    }
+}
+
+std::optional<Received> fetchByAttachment(const Mailbox& box, const QString& attachmentName,
+                                          int ms) {
+    std::optional<Received> found;
+    waitUntil(
+        [&] {
+            try {
+                Pop3Client pop;
+                pop.setHost(env("NORVANE_TEST_HOST"));
+                pop.setPort(envPort("NORVANE_TEST_POP3_PORT"));
+                pop.setUserName(box.user);
+                pop.setPassword(box.password);
+                pop.Connect(5000);
+                const int count = pop.CheckMessages();
+                for (int i = count; i >= 1 && !found; --i) {
+                    QByteArray raw;
+                    if (!pop.Retrieve(i, raw))
+                        continue;
+                    const MailMessage m = decodeMessage(raw);
+                    for (const MailPart& part : m.parts)
+                        if (part.kind == MailPart::Kind::Attachment &&
+                            part.fileName == attachmentName)
+                            found = Received{raw, m, part};
+                }
+                pop.Disconnect();
+            } catch (const Error&) {
+                // Not there yet, or the server is busy: asked again.
+            }
+            return found.has_value();
+        },
+        ms);
+    return found;
+}
+
+QString useHome(const QString& folder) {
+    qputenv("NORVANE_HOME", folder.toLocal8Bit());
+    const QString settings = QDir(folder).filePath(QStringLiteral("settings.reg"));
+    qputenv("NORVANE_SETTINGS_FILE", settings.toLocal8Bit());
+    return settings;
 }
 
 bool waitUntil(const std::function<bool()>& done, int ms) {

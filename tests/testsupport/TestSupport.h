@@ -2,11 +2,14 @@
 
 #include "core/Clock.h"
 #include "core/Locale.h"
+#include "mail/MailMessage.h"
 #include "record/AccountFields.h"
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace TestSupport {
 // Installs a fixed clock for the life of the object.
@@ -36,6 +39,41 @@ QString dataPath(const QString& name);
 
 // A value of the environment, as scripts/test-servers.sh writes them ("NORVANE_TEST_HOST").
 QString env(const char* name);
+// A port number of the environment ("NORVANE_TEST_POP3_PORT").
+quint16 envPort(const char* name);
+
+// A mailbox on the test mail servers.
+struct Mailbox {
+    QString user;
+    QString password;
+    QString address;
+    QString maildir;
+    bool isNull() const { return user.isEmpty(); }
+};
+// The mailbox `name` of the running test mail servers, made for the asking
+// (scripts/test-servers.sh add-user): each test names its own, so no two tests share mail.
+// A null Mailbox when no servers run (the test then skips).
+Mailbox addMailbox(const QString& name);
+// Puts a message into a maildir as a delivery agent does: written in tmp/ with LF line ends,
+// renamed into new/. Names keep the order of delivery. False if it could not.
+bool deliverToMaildir(const QString& maildir, QByteArray message);
+// Removes every message from a maildir.
+void emptyMaildir(const QString& maildir);
+
+// A message read back from a test mailbox, with the attachment it was looked for by.
+struct Received {
+    QByteArray raw;
+    MailMessage message;
+    MailPart attachment;
+};
+// Waits (up to `ms`) for the message carrying an attachment of this name in the mailbox, read
+// over POP3 from the test servers.
+std::optional<Received> fetchByAttachment(const Mailbox& box, const QString& attachmentName,
+                                          int ms = 20000);
+
+// Points the data folder (NORVANE_HOME) and the settings file (NORVANE_SETTINGS_FILE,
+// settings.reg) into `folder`; returns the settings file's path.
+QString useHome(const QString& folder);
 
 // Calls `done` until it returns true or `ms` milliseconds have passed, letting events through
 // in between. True when it held.

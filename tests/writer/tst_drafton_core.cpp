@@ -370,6 +370,9 @@ private slots:
         QCOMPARE(m.subject, QStringLiteral("You've received a Drafton (tm) electronic check!"));
         QCOMPARE(m.attachmentType, QStringLiteral("application/$$$"));
         QCOMPARE(m.bodyLines.size(), 27); // no second name line
+        QCOMPARE(m.bodyLines.at(0),
+                 QStringLiteral("A Drafton (tm) Check is attached and ready to print on your "
+                                "printer!"));
         QCOMPARE(m.bodyLines.at(2), QStringLiteral("On 12/01/2026 at 04:45 PM"));
         QCOMPARE(m.bodyLines.at(3), QStringLiteral("Ada Payer"));
         QCOMPARE(m.bodyLines.at(4),
@@ -467,9 +470,12 @@ private slots:
     // Both mails of a send through a server that, like a provider's submission server for
     // remote clients, adds nothing missing: read back from the mailboxes by Python's email
     // package, each has its own Message-ID of the sender's domain, the one version as X-Mailer,
-    // and a payer name outside ASCII comes back whole as the attachment's file name.
+    // and a payer name outside ASCII comes back whole as the attachment's file name. The server
+    // took the fee mail first.
     void deliveredAsSent() {
-        if (qEnvironmentVariableIsEmpty("NORVANE_TEST_SMTP_REMOTE_PORT"))
+        const TestSupport::Mailbox payee = TestSupport::addMailbox(QStringLiteral("drafton_core"));
+        const TestSupport::Mailbox fees = TestSupport::addMailbox(QStringLiteral("fees"));
+        if (payee.isNull() || fees.isNull())
             QSKIP("the test mail servers are not running (./test starts them)");
         const QString domain = qEnvironmentVariable("NORVANE_TEST_DOMAIN");
         TDataModule1 data(m_dbPath);
@@ -483,8 +489,7 @@ private slots:
         auto check = newRecord();
         auto fee = newRecord();
         ApplyAccountToRecord(*check, data.accountValues());
-        BuildCheckRecord(*check, *fee,
-                         {101, 3.5, {}, QDate(2026, 12, 1), "headers@" + domain, "Bob"});
+        BuildCheckRecord(*check, *fee, {101, 3.5, {}, QDate(2026, 12, 1), payee.address, "Bob"});
         SmtpAccount account;
         account.host = QStringLiteral("127.0.0.1");
         account.port = qEnvironmentVariableIntValue("NORVANE_TEST_SMTP_REMOTE_PORT");
@@ -496,28 +501,29 @@ private slots:
         const QString feeName = QFileInfo(r.feePath).fileName();
         QVERIFY(checkName.contains(QStringLiteral("J\u00fcrgen")));
 
-        // One line per delivered message: file name, Message-ID, X-Mailer, Date present.
+        // One line per delivered message: file name, Message-ID, X-Mailer, Date present, the
+        // server's queue id.
         const QString script = QStringLiteral(
-            "import email,email.policy,os,sys\n"
+            "import email,email.policy,os,re,sys\n"
             "for d in sys.argv[1:]:\n"
             "  for f in os.listdir(d):\n"
             "    m=email.message_from_binary_file(open(os.path.join(d,f),'rb'),"
             "policy=email.policy.default)\n"
+            "    q=re.search(r'\\(Postfix\\) with E?SMTPS?A? id ([0-9A-F]+)',"
+            "' '.join(str(r) for r in m.get_all('Received') or []))\n"
             "    names=[p.get_filename() for p in m.iter_attachments()]\n"
             "    for n in names:\n"
-            "      sys.stdout.buffer.write(('%s|%s|%s|%s\\n'%(n,m['Message-ID'],m['X-Mailer'],"
-            "m['Date'] is not None)).encode('utf-8'))\n");
+            "      sys.stdout.buffer.write(('%s|%s|%s|%s|%s\\n'%(n,m['Message-ID'],m['X-Mailer'],"
+            "m['Date'] is not None,q.group(1) if q else '')).encode('utf-8'))\n");
         QMap<QString, QStringList> seen;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
                 QProcess python;
                 python.start(QStringLiteral("/usr/bin/python3"),
-                             {QStringLiteral("-c"), script,
-                              qEnvironmentVariable("NORVANE_TEST_HEADERS_MAILDIR") + "/new",
-                              qEnvironmentVariable("NORVANE_TEST_HEADERS_MAILDIR") + "/cur",
-                              // Other tests read this mailbox too, which moves mail to cur/.
-                              qEnvironmentVariable("NORVANE_TEST_FEES_MAILDIR") + "/new",
-                              qEnvironmentVariable("NORVANE_TEST_FEES_MAILDIR") + "/cur"});
+                             {QStringLiteral("-c"), script, payee.maildir + "/new",
+                              payee.maildir + "/cur",
+                              // Other tests read the fee mailbox too, which moves mail to cur/.
+                              fees.maildir + "/new", fees.maildir + "/cur"});
                 python.waitForFinished(30000);
                 seen.clear();
                 for (const QString& line :
@@ -536,6 +542,26 @@ private slots:
         QCOMPARE(checkMail.value(1), QStringLiteral("Drafton 1.06A"));
         QCOMPARE(checkMail.value(1), QStringLiteral("Drafton ") + Version::text());
         QCOMPARE(checkMail.value(2), QStringLiteral("True"));
+
+        // The fee mail first: the server's log names the two in the order it took them in (its
+        // logger may write a moment after the delivery).
+        QByteArray logText;
+        const auto takenAt = [&logText](const QStringList& mail) {
+            const QString queueId = mail.value(3);
+            return queueId.isEmpty() ? -1 : logText.indexOf((queueId + ": client=").toLatin1());
+        };
+        TestSupport::waitUntil(
+            [&] {
+                QFile log(QFileInfo(qEnvironmentVariable("NORVANE_TEST_MAIL_ROOT"))
+                              .dir()
+                              .filePath(QStringLiteral("postfix.log")));
+                logText = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+                return takenAt(feeMail) >= 0 && takenAt(checkMail) >= 0;
+            },
+            10000);
+        QVERIFY2(takenAt(feeMail) >= 0 && takenAt(checkMail) >= 0,
+                 qPrintable(feeMail.join(u'|') + QLatin1Char(' ') + checkMail.join(u'|')));
+        QVERIFY2(takenAt(feeMail) < takenAt(checkMail), "the fee mail must go first");
     }
 
     // A signature picture larger than the record's 65,536 bytes travels whole in fewer colours

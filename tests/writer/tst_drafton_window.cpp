@@ -17,8 +17,6 @@
 #include "core/DataFolder.h"
 #include "core/Error.h"
 #include "core/ServiceConfig.h"
-#include "mail/MimeReader.h"
-#include "mail/Pop3Client.h"
 #include "record/CheckFile.h"
 #include "record/CheckRecordBuild.h"
 #include "settings/ProgramSettings.h"
@@ -47,53 +45,11 @@ using DraftonUi::MicrText;
 namespace {
 using TestSupport::env;
 
-struct Received {
-    QByteArray raw;
-    MailMessage message;
-    MailPart attachment;
-};
-
-// Waits for the message carrying an attachment of this name in a POP3 mailbox.
-std::optional<Received> fetchByAttachment(const QString& user, const QString& attachmentName) {
-    QDeadlineTimer deadline(15000);
-    while (!deadline.hasExpired()) {
-        Pop3Client pop;
-        pop.setHost(env("NORVANE_TEST_HOST"));
-        pop.setPort(static_cast<quint16>(env("NORVANE_TEST_POP3_PORT").toInt()));
-        pop.setUserName(user);
-        pop.setPassword(user + QStringLiteral("-pw"));
-        pop.Connect(5000);
-        const int count = pop.CheckMessages();
-        for (int i = count; i >= 1; --i) {
-            QByteArray raw;
-            if (!pop.Retrieve(i, raw))
-                continue;
-            const MailMessage m = decodeMessage(raw);
-            for (const MailPart& p : m.parts) {
-                if (p.kind == MailPart::Kind::Attachment && p.fileName == attachmentName) {
-                    pop.Disconnect();
-                    return Received{raw, m, p};
-                }
-            }
-        }
-        pop.Disconnect();
-        QThread::msleep(100);
-    }
-    return std::nullopt;
-}
-
-// Where in the SMTP server's log the message with this Received id was taken in.
-qsizetype acceptedAt(const QByteArray& raw) {
-    static const QRegularExpression idRx(
-        QStringLiteral("\\(Postfix\\) with E?SMTPS?A? id ([0-9A-F]+)"));
-    const auto match = idRx.match(QString::fromLatin1(raw));
-    if (!match.hasMatch())
-        return -1;
-    QFile log(
-        QFileInfo(env("NORVANE_TEST_MAIL_ROOT")).dir().filePath(QStringLiteral("postfix.log")));
-    if (!log.open(QIODevice::ReadOnly))
-        return -1;
-    return log.readAll().indexOf((match.captured(1) + QStringLiteral(": client=")).toLatin1());
+// This test's own mailbox for the checks it sends.
+TestSupport::Mailbox mailbox() {
+    static const TestSupport::Mailbox box =
+        TestSupport::addMailbox(QStringLiteral("drafton_window"));
+    return box;
 }
 } // namespace
 
@@ -110,9 +66,7 @@ private slots:
     void init() {
         m_home = std::make_unique<QTemporaryDir>();
         QVERIFY(m_home->isValid());
-        qputenv("NORVANE_HOME", m_home->path().toLocal8Bit());
-        qputenv("NORVANE_SETTINGS_FILE",
-                m_home->filePath(QStringLiteral("settings.reg")).toLocal8Bit());
+        TestSupport::useHome(m_home->path());
         m_locale = std::make_unique<TestSupport::ScopedLocale>(QStringLiteral("en_US"));
         m_shown.clear();
         m_answerOpenFile.clear();
@@ -368,26 +322,25 @@ private slots:
         QVERIFY(m_program->dataModule().checkRows().isEmpty());
     }
 
-    // Mailboxes box2 and box3 belong to the Drafton tests; messages are found by their
-    // attachment's name, so the rows may share them.
+    // The check mails of every row go to this test's mailbox; they are found by their
+    // attachment's name.
     void sendCheck_data() {
         QTest::addColumn<QString>("portVar");
         QTest::addColumn<QString>("security");
         QTest::addColumn<bool>("authenticate");
-        QTest::addColumn<QString>("payeeUser");
         QTest::newRow("plain") << "NORVANE_TEST_SMTP_NOTLS_PORT"
-                               << "none" << false << "box2";
+                               << "none" << false;
         QTest::newRow("starttls, login") << "NORVANE_TEST_SMTP_PORT"
-                                         << "starttls" << true << "box3";
+                                         << "starttls" << true;
         QTest::newRow("tls, login") << "NORVANE_TEST_SMTPS_PORT"
-                                    << "tls" << true << "box2";
+                                    << "tls" << true;
     }
     void sendCheck() {
         QFETCH(QString, portVar);
         QFETCH(QString, security);
         QFETCH(bool, authenticate);
-        QFETCH(QString, payeeUser);
-        if (env("NORVANE_TEST_HOST").isEmpty())
+        const TestSupport::Mailbox payeeBox = mailbox();
+        if (payeeBox.isNull())
             QSKIP("the test mail servers are not running (./test starts them)");
         writeSettings(env(portVar.toLatin1().constData()).toInt(), security, authenticate);
         seedAccount(250);
@@ -397,7 +350,7 @@ private slots:
         QVERIFY(!w.settingsIncomplete());
 
         // Typed with blanks around it: the address is used trimmed for everything.
-        const QString payeeAddress = payeeUser + QStringLiteral("@") + env("NORVANE_TEST_DOMAIN");
+        const QString payeeAddress = payeeBox.address;
         fillCheck(QStringLiteral("Bob Payee"), QStringLiteral("1234.50"),
                   QStringLiteral(" %1 ").arg(payeeAddress));
         QTest::keyClicks(edit("edtMemo"), QStringLiteral("Rent"));
@@ -449,64 +402,23 @@ private slots:
         QCOMPARE(w.findChild<QLabel*>(QStringLiteral("lblCurrency"))->text(),
                  QStringLiteral("Zero and 000/100 Dollars"));
 
-        // Both mails as received.
-        const auto checkMail = fetchByAttachment(payeeUser, checkName);
+        // Both mails as received: the check mail carries the check file that was written, for
+        // the address as typed, trimmed. What the mails and the record say is composed and
+        // checked in the core (tst_drafton_core, tst_checkfile); the order of the two mails on
+        // a real server too.
+        const auto checkMail = TestSupport::fetchByAttachment(payeeBox, checkName);
         QVERIFY2(checkMail, "the check mail did not arrive");
-        const auto feeMail = fetchByAttachment(QStringLiteral("fees"), feeName);
+        const auto feeMail = TestSupport::fetchByAttachment(
+            TestSupport::addMailbox(QStringLiteral("fees")), feeName);
         QVERIFY2(feeMail, "the fee mail did not arrive");
-        const qsizetype feeAt = acceptedAt(feeMail->raw);
-        const qsizetype checkAt = acceptedAt(checkMail->raw);
-        QVERIFY(feeAt >= 0 && checkAt >= 0);
-        QVERIFY2(feeAt < checkAt, "the fee mail must go first");
-
-        const QString payer = QStringLiteral("payer@") + env("NORVANE_TEST_DOMAIN");
-        QCOMPARE(checkMail->message.subject,
-                 QStringLiteral("You've received a Drafton (tm) electronic check!"));
-        QCOMPARE(checkMail->message.from.address, payer);
-        QCOMPARE(checkMail->message.from.name, QStringLiteral("Ada Payer"));
-        QCOMPARE(checkMail->message.replyTo.value(0).address, payer);
         QCOMPARE(checkMail->message.to.value(0).address, payeeAddress);
-        QCOMPARE(feeMail->message.subject.trimmed(),
-                 QStringLiteral("Drafton fee ($0.25) from Ada Payer"));
-        QCOMPARE(feeMail->message.from.address, payer);
-        QCOMPARE(feeMail->message.replyTo.value(0).address, payer);
-        QCOMPARE(checkMail->attachment.effectiveContentType(), QStringLiteral("application/$$$"));
-
-        const QString checkText = bodyText(checkMail->message);
-        QVERIFY2(checkText.contains(QLatin1String(
-                     "A Drafton (tm) Check is attached and ready to print on your printer!")),
-                 qPrintable(checkText));
-        QVERIFY(checkText.contains(
-            QLatin1String("\r\nAda Payer\r\nsent you an e-check in the amount of $1,234.50\r\n")));
-        QVERIFY(checkText.contains(QLatin1String("/files/DraftonSetup.exe")));
-        const QString feeText = bodyText(feeMail->message);
-        QVERIFY2(feeText.contains(
-                     QLatin1String("\r\nAda Payer\r\nsent an e-check in the amount of $0.25")),
-                 qPrintable(feeText));
-        QVERIFY(feeText.startsWith(QLatin1String("On ")));
-
-        // The attachments are the files, and they open for the addresses they were sent to.
         QCOMPARE(checkMail->attachment.content, ReadCheckFile(w.checkFilePath()));
+        QCOMPARE(feeMail->attachment.content, ReadCheckFile(w.feeFilePath()));
         CheckCipher cipher;
         const TCheckFileRecord check =
             DecryptCheckRecord(cipher, checkName, checkMail->attachment.content, payeeAddress);
         QVERIFY(check.hasMarker());
         QCOMPARE(check.CheckNumber, 252);
-        QCOMPARE(check.CheckAmount, std::int64_t(12345000));
-        QCOMPARE(check.Name.text(), QStringLiteral("Bob Payee"));
-        QCOMPARE(check.CheckMemo1.text(), QStringLiteral("Rent"));
-        QCOMPARE(DelphiTime::toDate(check.CheckDate), QDate(2026, 11, 30));
-        QCOMPARE(check.AccountName1.text(), QStringLiteral("Ada Payer"));
-        QCOMPARE(check.BankRouteCode.text(), QStringLiteral("123456780"));
-        QVERIFY(!DecryptCheckRecord(cipher, checkName, checkMail->attachment.content,
-                                    QStringLiteral("someone@else.example"))
-                     .hasMarker());
-        const TCheckFileRecord fee = DecryptCheckRecord(
-            cipher, feeName, feeMail->attachment.content, ServiceConfig::feeMailbox());
-        QVERIFY(fee.hasMarker());
-        QCOMPARE(fee.CheckNumber, 253);
-        QCOMPARE(fee.FeeForCheckNumber, 252);
-        QCOMPARE(fee.CheckAmount, std::int64_t(2500));
 
         // A restart offers the same number as the window after the send: neither the check's
         // nor its fee's.
@@ -557,7 +469,7 @@ private slots:
     // A send refused for the server's certificate (signed by a CA the program does not know
     // here) shows the certificate and offers to trust it; trusted, the next send goes out.
     void sendTrustsACertificateOnPurpose() {
-        if (env("NORVANE_TEST_HOST").isEmpty())
+        if (mailbox().isNull())
             QSKIP("the test mail servers are not running (./test starts them)");
         SmtpTransport::setExtraCaCertificates({});
         const auto restoreCa = qScopeGuard([] {
@@ -568,7 +480,7 @@ private slots:
         seedAccount();
         start();
         m_answerQuestion = QStringLiteral("ok");
-        const QString payee = QStringLiteral("box2@") + env("NORVANE_TEST_DOMAIN");
+        const QString payee = mailbox().address;
         fillCheck(QStringLiteral("Bob"), QStringLiteral("5"), payee);
         m_shown.clear();
         click("btnSend");
@@ -721,7 +633,8 @@ private slots:
         const QStringList feeFiles =
             QDir(w.outFolder()).entryList({QStringLiteral("$$$ Drafton Fee from *")}, QDir::Files);
         QCOMPARE(feeFiles.size(), 1);
-        QVERIFY(fetchByAttachment(QStringLiteral("fees"), feeFiles.first()));
+        QVERIFY(TestSupport::fetchByAttachment(TestSupport::addMailbox(QStringLiteral("fees")),
+                                               feeFiles.first()));
         QCOMPARE(edit("edtEmailAddress")->text(), bad);
     }
 
@@ -1147,16 +1060,6 @@ private:
                                 QStringLiteral("%1%2").arg(QLatin1String(c)).arg(r))
                             ->text();
         return rows;
-    }
-
-    static QString bodyText(const MailMessage& m) {
-        QStringList texts;
-        if (!m.body.isEmpty())
-            texts << m.body.join(QStringLiteral("\r\n"));
-        for (const MailPart& p : m.parts)
-            if (p.kind == MailPart::Kind::Text)
-                texts << p.text();
-        return texts.join(QStringLiteral("\r\n"));
     }
 
     std::unique_ptr<QTemporaryDir> m_home;

@@ -16,9 +16,7 @@ private slots:
     void init() {
         m_home = std::make_unique<QTemporaryDir>();
         QVERIFY(m_home->isValid());
-        qputenv("NORVANE_HOME", m_home->path().toLocal8Bit());
-        qputenv("NORVANE_SETTINGS_FILE",
-                m_home->filePath(QStringLiteral("settings.reg")).toLocal8Bit());
+        TestSupport::useHome(m_home->path());
         TDataModule1 data(DataFolder::databasePath());
         data.setAccountValue(QStringLiteral("AccountName1"), QStringLiteral("Ada Payer"));
         data.setAccountValue(QStringLiteral("RouteCode"), QStringLiteral("123456780"));
@@ -27,10 +25,11 @@ private slots:
     void cleanup() { m_home.reset(); }
 
     void sends() {
-        if (qEnvironmentVariableIsEmpty("NORVANE_TEST_HOST"))
+        const TestSupport::Mailbox box = TestSupport::addMailbox(QStringLiteral("echeck_send"));
+        if (box.isNull())
             QSKIP("the test mail servers are not running (./test starts them)");
         writeSettings(qEnvironmentVariableIntValue("NORVANE_TEST_SMTP_NOTLS_PORT"));
-        const QString payee = QStringLiteral("box3@") + qEnvironmentVariable("NORVANE_TEST_DOMAIN");
+        const QString payee = box.address;
         const auto [code, out, err] = run({"send", "--payee", "Bob", "--email", payee, "--amount",
                                            "7.25", "--memo", "Books", "--date", "2026-12-03"});
         QVERIFY2(code == 0, qPrintable(err));
@@ -63,43 +62,41 @@ private slots:
         QCOMPARE(after.NextCheckNumber(), 105);
     }
 
-    // An address that is not one plain mailbox stops the send before anything is written or
-    // any connection is made.
-    void refusesABadAddress_data() {
+    // A check that cannot go (an address that is not one plain mailbox, a zero amount) stops the
+    // send before anything is written or any connection is made.
+    void refusesABadCheck_data() {
         QTest::addColumn<QString>("email");
-        QTest::addColumn<QString>("says");
-        QTest::newRow("display name") << "Charles <payee@example.org>"
-                                      << "a name or angle brackets";
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QStringList>("says");
+        const auto address = [](const QString& email, const QString& why) {
+            return QStringList{
+                QStringLiteral("The email address \"%1\" cannot be used: ").arg(email), why};
+        };
+        QTest::newRow("display name")
+            << "Charles <payee@example.org>"
+            << "3" << address("Charles <payee@example.org>", "a name or angle brackets");
         QTest::newRow("no dot in domain") << "payee@example"
-                                          << "at least one dot";
-        QTest::newRow("two addresses") << "a@example.org, b@example.org"
-                                       << "one address only";
+                                          << "3" << address("payee@example", "at least one dot");
+        QTest::newRow("two addresses")
+            << "a@example.org, b@example.org"
+            << "3" << address("a@example.org, b@example.org", "one address only");
+        QTest::newRow("zero amount") << "bob@x"
+                                     << "0" << QStringList{"The check amount is ZERO."};
     }
-    void refusesABadAddress() {
+    void refusesABadCheck() {
         QFETCH(QString, email);
-        QFETCH(QString, says);
+        QFETCH(QString, amount);
+        QFETCH(QStringList, says);
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost));
         writeSettings(server.serverPort());
         const auto [code, out, err] =
-            run({"send", "--payee", "Bob", "--email", email, "--amount", "3"});
+            run({"send", "--payee", "Bob", "--email", email, "--amount", amount});
         QCOMPARE(code, 2);
-        QVERIFY2(
-            err.contains(QStringLiteral("The email address \"%1\" cannot be used: ").arg(email)) &&
-                err.contains(says),
-            qPrintable(err));
+        for (const QString& part : says)
+            QVERIFY2(err.contains(part), qPrintable(err));
         QVERIFY(!server.waitForNewConnection(0));
         QVERIFY(QDir(DataFolder::outFolder()).entryList(QDir::Files).isEmpty());
-        TDataModule1 data(DataFolder::databasePath());
-        QVERIFY(data.checkRows().isEmpty());
-    }
-
-    void refusesAnInvalidCheck() {
-        writeSettings(25);
-        const auto [code, out, err] =
-            run({"send", "--payee", "Bob", "--email", "bob@x", "--amount", "0"});
-        QCOMPARE(code, 2);
-        QVERIFY2(err.contains(QLatin1String("The check amount is ZERO.")), qPrintable(err));
         TDataModule1 data(DataFolder::databasePath());
         QVERIFY(data.checkRows().isEmpty());
     }

@@ -22,11 +22,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-QString env(const char* name) {
-    return qEnvironmentVariable(name);
-}
-} // namespace
+using TestSupport::env;
 
 class TestSignInWindow : public QObject {
     Q_OBJECT
@@ -82,9 +78,7 @@ class TestSignInWindow : public QObject {
 private slots:
     void init() {
         m_home = std::make_unique<QTemporaryDir>();
-        qputenv("NORVANE_HOME", m_home->path().toLocal8Bit());
-        qputenv("NORVANE_SETTINGS_FILE",
-                m_home->filePath(QStringLiteral("settings.reg")).toLocal8Bit());
+        TestSupport::useHome(m_home->path());
         m_errors.clear();
         Dialogs::installHandler([this](const Dialogs::Shown& s) {
             if (s.kind == Dialogs::Shown::Kind::Message)

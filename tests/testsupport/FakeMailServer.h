@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mail/Pop3Client.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QSslCertificate>
@@ -195,3 +197,24 @@ private:
     QString m_failure;
     QList<QByteArray> m_received;
 };
+
+// The mailbox every scripted POP3 session signs in to, and how a client is pointed at it.
+namespace ScriptedPop3 {
+inline const QString kUser = QStringLiteral("payee");
+inline const QString kPassword = QStringLiteral("s3cret");
+
+// USER and PASS as the server expects them, then `rest`.
+inline QStringList login(const QStringList& rest = {}) {
+    return QStringList{"S:+OK fake ready", "C:USER payee", "S:+OK", "C:PASS s3cret",
+                       "S:+OK logged in"} +
+           rest;
+}
+
+inline void configure(Pop3Client& client, quint16 port, int readTimeoutMs = 10000) {
+    client.setHost(QStringLiteral("127.0.0.1"));
+    client.setPort(port);
+    client.setUserName(kUser);
+    client.setPassword(kPassword);
+    client.setReadTimeout(readTimeoutMs);
+}
+} // namespace ScriptedPop3

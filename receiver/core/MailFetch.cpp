@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 #include <cstdio>
 #include <optional>
@@ -47,8 +46,8 @@ namespace {
 // and user: the listing in the server's order, one "+ id" (read: taken in, or not a check) or
 // "- id" (still to read) per message, and "?" when some message had no usable id or the numbers
 // had gaps (then only the ids are trusted, not their positions). A file of bare ids, as earlier
-// versions wrote, is a list of read ids. Written whole under a new name and renamed: a fetch
-// killed halfway leaves the previous file, which only means reading some messages again.
+// versions wrote, is a list of read ids. A file cut short or lost only means reading some
+// messages again: a listing that no longer matches the server's is not used.
 class FetchMemory {
 public:
     struct Kept {
@@ -105,21 +104,48 @@ public:
     }
 
     // A list that cannot be written is said once, not an error (the messages are read again).
+    // Not synced, and appended to when the mailbox only grew: a file lost or cut short with the
+    // machine only means reading some messages again, while a sync or a rename over the old file
+    // would cost more than the rest of a Check Mail that finds nothing new.
     void save(const QList<Pop3Client::Unique>& listed, const QSet<QByteArray>& read,
-              const MailFetch::Reporter& report) const {
+              const Kept& before, const MailFetch::Reporter& report) const {
+        qsizetype from = before.listing.size();
+        for (qsizetype i = 0; i < from; ++i) {
+            const QByteArray& id = before.listing.at(i);
+            if (i >= listed.size() || listed.at(i).id != id ||
+                read.contains(id) != before.read.contains(id))
+                from = 0;
+        }
         QByteArray text;
         bool positions = true;
         for (qsizetype i = 0; i < listed.size(); ++i) {
             const Pop3Client::Unique& m = listed.at(i);
             positions = positions && !m.id.isEmpty() && m.number == i + 1;
-            if (!m.id.isEmpty())
+            if (!m.id.isEmpty() && i >= from)
                 text += (read.contains(m.id) ? "+ " : "- ") + m.id + '\n';
         }
         if (!positions)
             text += "?\n";
-        QSaveFile file(m_path);
-        const bool written = QDir().mkpath(m_folder) && file.open(QIODevice::WriteOnly) &&
-                             file.write(text) == text.size() && file.commit();
+        bool written = false;
+        if (from > 0 && positions) {
+            if (text.isEmpty())
+                return;
+            QFile file(m_path);
+            written = file.open(QIODevice::Append | QIODevice::ExistingOnly) &&
+                      file.write(text) == text.size();
+        } else {
+            const QString aside = m_path + QStringLiteral(".new");
+            QFile::remove(aside);
+            QFile file(aside);
+            written = QDir().mkpath(m_folder) &&
+                      file.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
+                      file.write(text) == text.size() && file.flush();
+            file.close();
+            written = written && ::rename(QFile::encodeName(aside).constData(),
+                                          QFile::encodeName(m_path).constData()) == 0;
+            if (!written)
+                QFile::remove(aside);
+        }
         if (!written && report)
             report(QStringLiteral("The list of messages already read could not be saved in "
                                   "\"%1\"; they will be read again.")
@@ -281,7 +307,7 @@ int MailFetch::FetchMail(const Pop3Account& account, const QString& inFolder, co
     };
     const auto save = [&] {
         if (remember)
-            memory.save(listed, done, report);
+            memory.save(listed, done, kept, report);
     };
 
     const auto skipped = [&report](int number) {

@@ -128,6 +128,7 @@ private slots:
         QCOMPARE(fetch(server.port()), 1);
         QCOMPARE(server.finish(), QString());
         QCOMPARE(m_opened, QStringList(2, m_in->filePath(QStringLiteral("check.$$$"))));
+        QCOMPARE(keptIds(), QByteArray("+ a\n+ b\n+ c\n"));
     }
 
     void notTakenInIsReadAgain_data() {
@@ -222,6 +223,23 @@ private slots:
             session({"1 a", "2 b"}, top(1, "Drafton Check") + top(2, "Lunch") + retr(1)) + second));
         QCOMPARE(fetch(server.port()), 1);
         QCOMPARE(fetch(server.port()), int(read.size()));
+        QCOMPARE(server.finish(), QString());
+    }
+
+    void keptFileCutShort() {
+        // The machine stopped while the file was written: what it still names is not read
+        // again, and the rest of the mailbox is listed whole.
+        const QStringList box{"1 a", "2 b"};
+        FakeMailServer server(
+            sessions(session(box, top(1, "Drafton Check") + top(2, "Lunch") + retr(1)) +
+                     session(box, top(2, "Lunch")) + quick(box, 2, {})));
+        QCOMPARE(fetch(server.port()), 1);
+        QCOMPARE(keptIds(), QByteArray("+ a\n+ b\n"));
+        QFile kept(QDir(m_memory->path())
+                       .filePath(QDir(m_memory->path()).entryList(QDir::Files).value(0)));
+        QVERIFY(kept.resize(6)); // "+ a\n+ "
+        QCOMPARE(fetch(server.port()), 0);
+        QCOMPARE(fetch(server.port()), 0);
         QCOMPARE(server.finish(), QString());
     }
 

@@ -6,6 +6,7 @@
 #include "CashelTestSupport.h"
 #include "CheckPageLayout.h"
 #include "Dialogs.h"
+#include "DraftonTestSupport.h"
 #include "PrintRun.h"
 #include "TDataModule1.h"
 #include "TdataCashel.h"
@@ -214,24 +215,9 @@ private:
             s.EmailAddress = payerBox().address;
             SaveWriterSettings(store, s);
         }
-        {
-            TDataModule1 data(DataFolder::databasePath());
-            const QList<QPair<const char*, const char*>> values = {
-                {"AccountName1", "Ada Payer"},  {"AccountAddress1", "1 Main St"},
-                {"AccountCity", "Springfield"}, {"AccountState", "IL"},
-                {"AccountZip", "62701"},        {"AccountTelephone", "555-0100"},
-                {"BankName", "First Bank"},     {"BankAddress", "2 Bank Road"},
-                {"RouteCode", "123456780"},     {"AccountNumber", "000123456"},
-                {"BankNum1", "12-34"},          {"BankNum2", "5678"}};
-            for (const auto& [column, value] : values)
-                data.setAccountValue(QLatin1String(column), QLatin1String(value));
-            data.accountPost();
-            // The register's last check (and so its fee's number), so the editor offers this
-            // run's number.
-            auto last = std::make_unique<TCheckFileRecord>(TCheckFileRecord::zeroed());
-            last->CheckNumber = m_number - 2;
-            data.AppendCheckRow(*last, {}, {});
-        }
+        // The register's last check (and so its fee's number), so the editor offers this run's
+        // number.
+        DraftonTest::seedAccount(DataFolder::databasePath(), m_number - 2);
 
         // Drafton's window in its own process: the check typed in, "Send Check" clicked.
         m_payeeAddress = payeeBox().address;

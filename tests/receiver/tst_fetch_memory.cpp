@@ -57,13 +57,7 @@ QStringList session(const QStringList& uidl, const QStringList& reads) {
 // login and CAPA where the client falls back to a whole listing.
 QStringList quick(const QStringList& box, int last, const QStringList& reads,
                   const QStringList& more = {}) {
-    QStringList s{"S:+OK fake ready",
-                  "C:USER payee",
-                  "S:+OK",
-                  "C:PASS s3cret",
-                  "S:+OK",
-                  "C:STAT",
-                  QStringLiteral("S:+OK %1 0").arg(box.size())};
+    QStringList s = ScriptedPop3::login({"C:STAT", QStringLiteral("S:+OK %1 0").arg(box.size())});
     QList<int> asked{last};
     if (last > 1)
         asked << 1;

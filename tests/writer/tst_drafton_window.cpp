@@ -3,6 +3,7 @@
 // coming back through its POP3 server.
 #include "Dialogs.h"
 #include "DraftonProgram.h"
+#include "DraftonTestSupport.h"
 #include "FaceWidgets.h"
 #include "Labels.h"
 #include "SmtpTransport.h"
@@ -985,27 +986,8 @@ private:
     }
 
     // One account in the table, and a register whose last check number is `last` (none for 0).
-    void seedAccount(int last = 0) {
-        TDataModule1 data(DataFolder::databasePath());
-        const QList<QPair<const char*, const char*>> values = {{"AccountName1", "Ada Payer"},
-                                                               {"AccountAddress1", "1 Main St"},
-                                                               {"AccountCity", "Springfield"},
-                                                               {"AccountState", "IL"},
-                                                               {"AccountZip", "62701"},
-                                                               {"AccountTelephone", "555-0100"},
-                                                               {"BankName", "First Bank"},
-                                                               {"RouteCode", "123456780"},
-                                                               {"AccountNumber", "000123456"},
-                                                               {"BankNum1", "12-34"},
-                                                               {"BankNum2", "5678"}};
-        for (const auto& [column, value] : values)
-            data.setAccountValue(QLatin1String(column), QLatin1String(value));
-        data.accountPost();
-        if (last > 0) {
-            auto record = std::make_unique<TCheckFileRecord>(TCheckFileRecord::zeroed());
-            record->CheckNumber = last;
-            data.AppendCheckRow(*record, {}, {});
-        }
+    static void seedAccount(int last = 0) {
+        DraftonTest::seedAccount(DataFolder::databasePath(), last);
     }
 
     void fillCheck(const QString& payee, const QString& amount, const QString& email) {

@@ -270,40 +270,45 @@ private slots:
         QCOMPARE(server.finish(), QString());
     }
 
-    void silentServerTimesOut() {
-        FakeMailServer server({"SILENT"});
-        SmtpClient client;
-        configure(client, server.port(), atNone);
-        client.setReadTimeout(300);
-        try {
-            client.Connect();
-            QFAIL("no time-out");
-        } catch (const Error& e) {
-            QVERIFY2(
-                e.message().contains(
-                    QStringLiteral("SMTP server 127.0.0.1:%1 did not answer").arg(server.port())),
-                qPrintable(e.message()));
-        }
-        QVERIFY(!client.Connected());
-        QCOMPARE(server.finish(), QString());
-    }
-
     void timeOutIsNeverEndless() {
         SmtpClient client;
         client.setReadTimeout(0);
         QCOMPARE(client.readTimeout(), 60000);
     }
 
-    void startTlsNotOffered() {
-        FakeMailServer server(greet({"S:250-fake", "S:250 AUTH LOGIN"}));
+    // A server that says nothing, or does not offer the STARTTLS the account asks for: no
+    // connection, and the error says why.
+    void connectFails_data() {
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<int>("auth");
+        QTest::addColumn<int>("security");
+        QTest::addColumn<int>("timeoutMs"); // 0: as configured
+        QTest::addColumn<QString>("says");  // %1: the server's port
+        QTest::newRow("silent server")
+            << QStringList{"SILENT"} << int(atNone) << int(MailSecurity::None) << 300
+            << "SMTP server 127.0.0.1:%1 did not answer";
+        QTest::newRow("STARTTLS not offered")
+            << greet({"S:250-fake", "S:250 AUTH LOGIN"}) << int(atLogin)
+            << int(MailSecurity::StartTls) << 0 << "does not offer STARTTLS";
+    }
+    void connectFails() {
+        QFETCH(QStringList, script);
+        QFETCH(int, auth);
+        QFETCH(int, security);
+        QFETCH(int, timeoutMs);
+        QFETCH(QString, says);
+        FakeMailServer server(script);
         SmtpClient client;
-        configure(client, server.port(), atLogin);
-        client.setSecurity(MailSecurity::StartTls);
+        configure(client, server.port(), TAuthenticationType(auth));
+        client.setSecurity(MailSecurity(security));
+        if (timeoutMs > 0)
+            client.setReadTimeout(timeoutMs);
         try {
             client.Connect();
-            QFAIL("connected without TLS");
+            QFAIL("connected");
         } catch (const Error& e) {
-            QVERIFY2(e.message().contains(QStringLiteral("does not offer STARTTLS")),
+            QVERIFY2(e.message().contains(
+                         says.replace(QStringLiteral("%1"), QString::number(server.port()))),
                      qPrintable(e.message()));
         }
         QVERIFY(!client.Connected());

@@ -235,31 +235,28 @@ private slots:
         QCOMPARE(fileBytes(target), fileBytes(a));
     }
 
-    void refusedLoginIsAnError() {
-        Pop3Account wrong = account(kFetchBox);
-        wrong.password = QStringLiteral("not-the-password");
-        MailFetch fetch;
-        QVERIFY_THROWS_EXCEPTION(Error, fetch.FetchMail(wrong, in(), [](const QString&) {}));
-    }
-
-    void refusedConnectionIsAnError() {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const quint16 port = closed.serverPort();
-        closed.close();
-        Pop3Account nobody = account(kFetchBox);
-        nobody.port = port;
-        MailFetch fetch;
-        QVERIFY_THROWS_EXCEPTION(Error, fetch.FetchMail(nobody, in(), [](const QString&) {}));
-    }
-
-    void silentServerTimesOut() {
+    // A fetch that cannot sign in or get through is an error, not an empty mailbox.
+    void failedFetchIsAnError_data() {
+        QTest::addColumn<QString>("server");
+        QTest::newRow("login refused") << "wrong password";
+        QTest::newRow("connection refused") << "closed";
         // Listening but never answering: the connection is made, the greeting never comes.
-        QTcpServer silent;
-        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QTest::newRow("silent server") << "silent";
+    }
+    void failedFetchIsAnError() {
+        QFETCH(QString, server);
         Pop3Account a = account(kFetchBox);
-        a.port = silent.serverPort();
-        a.timeoutMs = 300;
+        QTcpServer listener;
+        if (server == QLatin1String("wrong password")) {
+            a.password = QStringLiteral("not-the-password");
+        } else {
+            QVERIFY(listener.listen(QHostAddress::LocalHost));
+            a.port = listener.serverPort();
+            if (server == QLatin1String("closed"))
+                listener.close();
+            else
+                a.timeoutMs = 300;
+        }
         MailFetch fetch;
         QVERIFY_THROWS_EXCEPTION(Error, fetch.FetchMail(a, in(), [](const QString&) {}));
     }
@@ -375,39 +372,6 @@ private slots:
         QCOMPARE(receive({}), QStringLiteral("0 matching messages\n"));
     }
 
-    void checkMailUsesTheStoredSecurityMode() {
-        // The test server's certificate is signed by a private CA the program does not trust:
-        // with "tls" stored, the fetch must fail on the certificate rather than fall back to a
-        // plain connection.
-        const QTemporaryDir home;
-        const QString settings = useHome(home);
-        writeSettings(settings, [](TSettingsRecord& s) {
-            useMailbox(s, kWindowBox);
-            s.POP3Port = qint32(env("NORVANE_TEST_POP3S_PORT").toUInt());
-            s.POP3Security = QStringLiteral("tls");
-        });
-        plant(maildir(kWindowBox), writerMessage(QStringLiteral("Drafton Check"),
-                                                 writeCheck(out(), kSent, sampleEditor(501))));
-        QList<Dialogs::Shown> shown;
-        Dialogs::installHandler([&shown](const Dialogs::Shown& s) {
-            shown.append(s);
-            return QStringLiteral("ok");
-        });
-        {
-            TfrmCashelMain main;
-            main.show();
-            shown.clear();
-            QTest::mouseClick(main.findChild<QPushButton*>(QStringLiteral("btnGetMail")),
-                              Qt::LeftButton);
-            QCOMPARE(shown.size(), 1);
-            QCOMPARE(shown.first().icon, Dialogs::Icon::Error);
-            QVERIFY2(shown.first().text.contains(QStringLiteral("certificate")),
-                     qPrintable(shown.first().text));
-            QVERIFY(QDir(home.filePath(QStringLiteral("In"))).isEmpty());
-        }
-        Dialogs::installHandler({});
-    }
-
     // With security "None" the password would go in clear text: Check Mail asks once, and after
     // a refusal it connects to nothing, then or later.
     void checkMailAsksBeforeAClearTextPassword() {
@@ -454,17 +418,37 @@ private slots:
         Dialogs::installHandler({});
     }
 
-    void checkMailReportsAServerThatIsNotThere() {
+    // A Check Mail that fails says so in one error box and takes nothing in. The test server's
+    // certificate is signed by a private CA the program does not trust: with "tls" stored, the
+    // fetch must fail on the certificate rather than fall back to a plain connection.
+    void checkMailReportsAFailedFetch_data() {
+        QTest::addColumn<bool>("tlsStored");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("stored security mode kept") << true << "certificate";
+        QTest::newRow("server that is not there") << false << "";
+    }
+    void checkMailReportsAFailedFetch() {
+        QFETCH(bool, tlsStored);
+        QFETCH(QString, says);
         const QTemporaryDir home;
         const QString settings = useHome(home);
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const quint16 port = closed.serverPort();
+        const quint16 closedPort = closed.serverPort();
         closed.close();
-        writeSettings(settings, [port](TSettingsRecord& s) {
-            s.POP3 = QStringLiteral("127.0.0.1");
-            s.POP3Port = port;
+        writeSettings(settings, [&](TSettingsRecord& s) {
+            if (tlsStored) {
+                useMailbox(s, kWindowBox);
+                s.POP3Port = qint32(env("NORVANE_TEST_POP3S_PORT").toUInt());
+                s.POP3Security = QStringLiteral("tls");
+            } else {
+                s.POP3 = QStringLiteral("127.0.0.1");
+                s.POP3Port = closedPort;
+            }
         });
+        if (tlsStored)
+            plant(maildir(kWindowBox), writerMessage(QStringLiteral("Drafton Check"),
+                                                     writeCheck(out(), kSent, sampleEditor(501))));
         QList<Dialogs::Shown> shown;
         Dialogs::installHandler([&shown](const Dialogs::Shown& s) {
             shown.append(s);
@@ -478,7 +462,9 @@ private slots:
                               Qt::LeftButton);
             QCOMPARE(shown.size(), 1);
             QCOMPARE(shown.first().icon, Dialogs::Icon::Error);
-            QVERIFY(!shown.first().text.isEmpty());
+            QVERIFY2(!shown.first().text.isEmpty() && shown.first().text.contains(says),
+                     qPrintable(shown.first().text));
+            QVERIFY(QDir(home.filePath(QStringLiteral("In"))).isEmpty());
             QVERIFY(!QGuiApplication::overrideCursor());
         }
         Dialogs::installHandler({});

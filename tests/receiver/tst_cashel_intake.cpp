@@ -276,30 +276,28 @@ private slots:
         QVERIFY(words.startsWith(QStringLiteral("Seven Hundred")));
     }
 
-    void archiveReplacesAnOlderCopy() {
-        const QString file = writeCheck(in(), kSent);
-        const QString target = path(QStringLiteral("Done/")) + QFileInfo(file).fileName();
-        QFile old(target);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("old");
-        old.close();
-        ArchiveCheckFile(file, path(QStringLiteral("Done")));
-        QCOMPARE(QFileInfo(target).size(), qint64(TCheckFileRecord::Size));
-        QVERIFY(!QFile::exists(file));
-    }
-
-    void archiveAcrossFileSystems() {
+    void archiveReplacesAnOlderCopy_data() {
+        QTest::addColumn<bool>("otherFileSystem");
+        QTest::newRow("same file system") << false;
         // /dev/shm is another file system than the test's folder: the file is copied over.
-        QTemporaryDir other(QStringLiteral("/dev/shm/cashel-done-XXXXXX"));
-        if (!other.isValid())
-            QSKIP("no /dev/shm here");
+        QTest::newRow("across file systems") << true;
+    }
+    void archiveReplacesAnOlderCopy() {
+        QFETCH(bool, otherFileSystem);
+        std::unique_ptr<QTemporaryDir> other;
+        if (otherFileSystem) {
+            other = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/cashel-done-XXXXXX"));
+            if (!other->isValid())
+                QSKIP("no /dev/shm here");
+        }
+        const QString done = other ? other->path() : path(QStringLiteral("Done"));
         const QString file = writeCheck(in(), kSent);
-        const QString target = other.filePath(QFileInfo(file).fileName());
+        const QString target = QDir(done).filePath(QFileInfo(file).fileName());
         QFile old(target);
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old");
         old.close();
-        ArchiveCheckFile(file, other.path());
+        ArchiveCheckFile(file, done);
         QCOMPARE(QFileInfo(target).size(), qint64(TCheckFileRecord::Size));
         QVERIFY(!QFile::exists(file));
         QVERIFY(!QFile::exists(target + QStringLiteral(".part")));

@@ -8,32 +8,24 @@
 class TestBankCodesCli : public QObject {
     Q_OBJECT
 
-    struct Result {
-        int code;
-        QByteArray out;
-    };
-    static Result run(const QStringList& args) {
-        QProcess p;
-        p.start(TestSupport::programPath(QStringLiteral("echeck")), args);
-        if (!p.waitForFinished(60000))
-            return {-1, {}};
-        return {p.exitCode(), p.readAllStandardOutput()};
+    static TestSupport::ProgramRun run(const QStringList& args) {
+        return TestSupport::runProgram(QStringLiteral("echeck"), args);
     }
 
 private slots:
     void routing_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QByteArray>("out");
-        QTest::newRow("valid") << QStringLiteral("9876-5432-0") << 0 << QByteArray("valid\n");
-        QTest::newRow("invalid") << QStringLiteral("123456781") << 1 << QByteArray("invalid\n");
-        QTest::newRow("empty") << QString() << 1 << QByteArray("invalid\n");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("valid") << QStringLiteral("9876-5432-0") << 0 << QStringLiteral("valid\n");
+        QTest::newRow("invalid") << QStringLiteral("123456781") << 1 << QStringLiteral("invalid\n");
+        QTest::newRow("empty") << QString() << 1 << QStringLiteral("invalid\n");
     }
     void routing() {
         QFETCH(QString, code);
         QFETCH(int, exitCode);
-        QFETCH(QByteArray, out);
-        const Result r = run({QStringLiteral("routing"), code});
+        QFETCH(QString, out);
+        const TestSupport::ProgramRun r = run({QStringLiteral("routing"), code});
         QCOMPARE(r.code, exitCode);
         QCOMPARE(r.out, out);
     }
@@ -43,7 +35,7 @@ private slots:
     void micrPngAtTrueSize() {
         QTemporaryDir dir;
         const QString png = dir.filePath(QStringLiteral("line.png"));
-        const Result r =
+        const TestSupport::ProgramRun r =
             run({QStringLiteral("micr"), QStringLiteral("A123456780A"), QStringLiteral("--png"),
                  png, QStringLiteral("--dpi"), QStringLiteral("400")});
         QCOMPARE(r.code, 0);

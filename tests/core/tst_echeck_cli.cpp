@@ -13,17 +13,9 @@
 class TestEcheckCli : public QObject {
     Q_OBJECT
 
-    struct Result {
-        int code;
-        QByteArray out;
-        QByteArray err;
-    };
+    using Result = TestSupport::ProgramRun;
     static Result run(const QStringList& args) {
-        QProcess p;
-        p.start(TestSupport::programPath(QStringLiteral("echeck")), args);
-        if (!p.waitForFinished(60000))
-            return {-1, {}, {}};
-        return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+        return TestSupport::runProgram(QStringLiteral("echeck"), args);
     }
 
 private slots:
@@ -38,13 +30,13 @@ private slots:
              QStringLiteral("--account-name1"), QStringLiteral("Ada Payer"),
              QStringLiteral("--route"), QStringLiteral("123456780")});
         QCOMPARE(w.code, 0);
-        const QString path = QString::fromUtf8(w.out).trimmed();
+        const QString path = w.out.trimmed();
         QVERIFY2(QFileInfo::exists(path), qPrintable(path));
 
         const Result r = run({QStringLiteral("read"), QStringLiteral("--recipient"),
                               QStringLiteral("bob@example.com"), path});
         QCOMPARE(r.code, 0);
-        const QJsonObject j = QJsonDocument::fromJson(r.out).object();
+        const QJsonObject j = QJsonDocument::fromJson(r.out.toUtf8()).object();
         QCOMPARE(j[QStringLiteral("Name")].toString(), QStringLiteral("Bob Payee"));
         QCOMPARE(j[QStringLiteral("CheckAmount")].toString(), QStringLiteral("12.5000"));
         QCOMPARE(j[QStringLiteral("CheckNumber")].toInt(), 7);
@@ -73,12 +65,12 @@ private slots:
                  QStringLiteral("bob@example.com"), QStringLiteral("--amount"), QStringLiteral("3"),
                  QStringLiteral("--number"), QStringLiteral("101"), QStringLiteral("--fee")});
         QCOMPARE(w.code, 0);
-        const QString path = QString::fromUtf8(w.out).trimmed();
+        const QString path = w.out.trimmed();
         QVERIFY(QFileInfo(path).fileName().startsWith(QStringLiteral("$$$ Drafton Fee from ")));
         const Result r = run({QStringLiteral("read"), QStringLiteral("--recipient"),
                               ServiceConfig::feeMailbox(), path});
         QCOMPARE(r.code, 0);
-        const QJsonObject j = QJsonDocument::fromJson(r.out).object();
+        const QJsonObject j = QJsonDocument::fromJson(r.out.toUtf8()).object();
         QCOMPARE(j[QStringLiteral("CheckNumber")].toInt(), 102);
         QCOMPARE(j[QStringLiteral("FeeForCheckNumber")].toInt(), 101);
         QCOMPARE(j[QStringLiteral("CheckAmount")].toString(), QStringLiteral("0.2500"));
@@ -86,17 +78,13 @@ private slots:
 
     void accountAdd() {
         QTemporaryDir home;
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("NORVANE_HOME"), home.path());
-        p.setProcessEnvironment(env);
-        p.start(TestSupport::programPath(QStringLiteral("echeck")),
-                {QStringLiteral("account"), QStringLiteral("add"),
-                 QStringLiteral("--account-name1"), QStringLiteral("Ada Payer"),
-                 QStringLiteral("--route"), QStringLiteral("123456780"),
-                 QStringLiteral("--bank-name"), QStringLiteral("First bank")});
-        QVERIFY(p.waitForFinished(60000));
-        QCOMPARE(p.exitCode(), 0);
+        const TestSupport::ProgramRun r = TestSupport::runProgram(
+            QStringLiteral("echeck"),
+            {QStringLiteral("account"), QStringLiteral("add"), QStringLiteral("--account-name1"),
+             QStringLiteral("Ada Payer"), QStringLiteral("--route"), QStringLiteral("123456780"),
+             QStringLiteral("--bank-name"), QStringLiteral("First bank")},
+            TestSupport::homeEnvironment(home.path()));
+        QCOMPARE(r.code, 0);
         Database db(home.filePath(QStringLiteral("Drafton.sqlite")));
         TableCursor accounts(db, QStringLiteral("Account"));
         accounts.Open();
@@ -116,10 +104,10 @@ private slots:
         const Result e =
             run({QStringLiteral("setting"), QStringLiteral("encrypt"), QStringLiteral("secret")});
         QCOMPARE(e.code, 0);
-        const QString stored = QString::fromUtf8(e.out).trimmed();
+        const QString stored = e.out.trimmed();
         QCOMPARE(stored.size(), 8);
         const Result d = run({QStringLiteral("setting"), QStringLiteral("decrypt"), stored});
-        QCOMPARE(QString::fromUtf8(d.out).trimmed(), QStringLiteral("secret"));
+        QCOMPARE(d.out.trimmed(), QStringLiteral("secret"));
     }
 };
 

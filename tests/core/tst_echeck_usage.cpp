@@ -12,20 +12,10 @@
 class TestEcheckUsage : public QObject {
     Q_OBJECT
 
-    struct Result {
-        int code;
-        QString out;
-        QString err;
-    };
+    using Result = TestSupport::ProgramRun;
     static Result run(const QString& program, const QStringList& args,
                       const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(TestSupport::programPath(program), args);
-        if (!p.waitForFinished(60000))
-            return {-1, {}, {}};
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+        return TestSupport::runProgram(program, args, env);
     }
     static const QStringList& commands() {
         static const QStringList names{

@@ -47,22 +47,18 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, out);
         QFETCH(QString, err);
-        QProcess p;
-        p.start(TestSupport::programPath(QStringLiteral("echeck")),
-                QStringList{QStringLiteral("words")} + args);
-        QVERIFY(p.waitForFinished(60000));
-        QCOMPARE(p.exitCode(), code);
-        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), out);
-        QCOMPARE(QString::fromUtf8(p.readAllStandardError()), err);
+        const TestSupport::ProgramRun r =
+            TestSupport::runProgram(QStringLiteral("echeck"), QStringList{"words"} + args);
+        QCOMPARE(r.code, code);
+        QCOMPARE(r.out, out);
+        QCOMPARE(r.err, err);
     }
 
     void notANumber() {
-        QProcess p;
-        p.start(TestSupport::programPath(QStringLiteral("echeck")),
-                {QStringLiteral("words"), QStringLiteral("12,50")});
-        QVERIFY(p.waitForFinished(60000));
-        QVERIFY(p.exitCode() != 0);
-        QVERIFY(p.readAllStandardOutput().isEmpty());
+        const TestSupport::ProgramRun r = TestSupport::runProgram(
+            QStringLiteral("echeck"), {QStringLiteral("words"), QStringLiteral("12,50")});
+        QVERIFY(r.code != 0);
+        QVERIFY(r.out.isEmpty());
     }
 };
 

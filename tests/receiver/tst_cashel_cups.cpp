@@ -143,16 +143,12 @@ private slots:
         store(2);
         const QString settings = m_dir->filePath(QStringLiteral("settings.reg"));
         writeSettings(settings, [&queue](TSettingsRecord& s) { s.CashelPrinter = queue; });
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("NORVANE_HOME"), m_dir->path());
-        env.insert(QStringLiteral("NORVANE_SETTINGS_FILE"), settings);
+        const QProcessEnvironment env = TestSupport::homeEnvironment(m_dir->path());
         const auto echeck = [&env](const QStringList& args, QString& out) {
-            QProcess p;
-            p.setProcessEnvironment(env);
-            p.start(TestSupport::programPath(QStringLiteral("echeck")), args);
-            p.waitForFinished(120000);
-            out = QString::fromUtf8(p.readAllStandardOutput());
-            return p.exitCode();
+            const TestSupport::ProgramRun r =
+                TestSupport::runProgram(QStringLiteral("echeck"), args, env);
+            out = r.out;
+            return r.code;
         };
         QString out;
         const int code = echeck({QStringLiteral("print")}, out);

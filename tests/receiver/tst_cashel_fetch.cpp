@@ -355,15 +355,11 @@ private slots:
         plant(maildir(kFetchBox), compose(QStringLiteral("Lunch on Friday")));
         const QString saved = home.filePath(QStringLiteral("In/")) + QFileInfo(file).fileName();
         const auto receive = [&](const QStringList& extra) {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("NORVANE_HOME"), home.path());
-            env.insert(QStringLiteral("NORVANE_SETTINGS_FILE"), settings);
-            QProcess echeck;
-            echeck.setProcessEnvironment(env);
-            echeck.start(TestSupport::programPath(QStringLiteral("echeck")),
-                         QStringList{QStringLiteral("receive"), QStringLiteral("--fetch")} + extra);
-            echeck.waitForFinished(60000);
-            return QString::fromUtf8(echeck.readAllStandardOutput());
+            return TestSupport::runProgram(
+                       QStringLiteral("echeck"),
+                       QStringList{QStringLiteral("receive"), QStringLiteral("--fetch")} + extra,
+                       TestSupport::homeEnvironment(home.path()))
+                .out;
         };
         QCOMPARE(receive({}), QStringLiteral("stored: %1\n1 matching messages\n").arg(saved));
         QCOMPARE(receive({}), QStringLiteral("0 matching messages\n"));

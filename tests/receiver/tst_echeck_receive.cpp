@@ -16,11 +16,7 @@ using namespace CashelTest;
 namespace {
 // The environment of an echeck run on the data folder `home`.
 QProcessEnvironment receiverEnvironment(const QTemporaryDir& home) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("NORVANE_HOME"), home.path());
-    env.insert(QStringLiteral("NORVANE_SETTINGS_FILE"),
-               home.filePath(QStringLiteral("settings.reg")));
-    return env;
+    return TestSupport::homeEnvironment(home.path());
 }
 } // namespace
 

@@ -162,4 +162,27 @@ QString programPath(const QString& name) {
     }
     return name;
 }
+
+ProgramRun runProgram(const QString& name, const QStringList& args,
+                      const QProcessEnvironment& environment, int ms) {
+    QProcess p;
+    p.setProcessEnvironment(environment);
+    p.start(programPath(name), args);
+    if (!p.waitForFinished(ms)) {
+        p.kill();
+        p.waitForFinished();
+        return {-1, {}, name + QStringLiteral(" did not finish")};
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QProcessEnvironment homeEnvironment(const QString& home) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("NORVANE_HOME"), home);
+    environment.insert(QStringLiteral("NORVANE_SETTINGS_FILE"),
+                       QDir(home).filePath(QStringLiteral("settings.reg")));
+    return environment;
+}
 } // namespace TestSupport

@@ -6,6 +6,7 @@
 #include "record/AccountFields.h"
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -83,4 +84,18 @@ bool waitUntil(const std::function<bool()>& done, int ms = 20000);
 AccountValues sampleAccount();
 // Path of a built program of this project (echeck, drafton, cashel).
 QString programPath(const QString& name);
+
+// What a run of a program said.
+struct ProgramRun {
+    int code = -1; // -1: it did not finish in time
+    QString out;
+    QString err;
+};
+// Runs the built program `name` with `args` in `environment` and waits up to `ms` for it.
+ProgramRun
+runProgram(const QString& name, const QStringList& args,
+           const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+           int ms = 120000);
+// This process's environment with the data folder and settings file (settings.reg) in `home`.
+QProcessEnvironment homeEnvironment(const QString& home);
 } // namespace TestSupport

@@ -120,18 +120,8 @@ private slots:
     }
 
 private:
-    struct Result {
-        int code;
-        QString out;
-        QString err;
-    };
-    Result run(const QStringList& args) {
-        QProcess p;
-        p.start(TestSupport::programPath(QStringLiteral("echeck")), args);
-        if (!p.waitForFinished(120000))
-            return {-1, {}, QStringLiteral("echeck did not finish")};
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+    static TestSupport::ProgramRun run(const QStringList& args) {
+        return TestSupport::runProgram(QStringLiteral("echeck"), args);
     }
 
     void writeSettings(int port) {

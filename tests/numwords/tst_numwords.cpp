@@ -13,12 +13,7 @@ class TestNumWords : public QObject {
     Q_OBJECT
 
     static QString errorOf(TNumWords& engine, double value) {
-        try {
-            engine.AmountToWords(value);
-        } catch (const Error& e) {
-            return e.message();
-        }
-        return {};
+        return TestSupport::errorOf([&] { engine.AmountToWords(value); });
     }
 
 private slots:

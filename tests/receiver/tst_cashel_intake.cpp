@@ -22,12 +22,7 @@ const QDateTime kSent(QDate(2026, 12, 12), QTime(10, 30, 0, 250));
 const QDateTime kNow(QDate(2026, 12, 13), QTime(9, 15, 30, 500));
 
 QString openError(CheckIntake& intake, const QString& path) {
-    try {
-        intake.OpenCheck(path);
-    } catch (const Error& e) {
-        return e.message();
-    }
-    return {};
+    return TestSupport::errorOf([&] { intake.OpenCheck(path); });
 }
 } // namespace
 

@@ -30,15 +30,7 @@ QByteArray readText(const QString& path) {
 }
 
 // Runs a load and returns the error text it threw, empty when none.
-template <typename F>
-QString errorOf(F&& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.message();
-    }
-    return {};
-}
+using TestSupport::errorOf;
 
 const QByteArray kCompleteWriter = "\"Drafton POP3\"=\"pop.mine.example\"\n"
                                    "\"Drafton SMTP\"=\"smtp.mine.example\"\n"

@@ -13,14 +13,7 @@
 #include <memory>
 
 namespace {
-QString errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.message();
-    }
-    return {};
-}
+using TestSupport::errorOf;
 
 qint64 scalar(Database& db, const QString& sql) {
     QSqlQuery q(db.connection());

@@ -131,6 +131,15 @@ bool waitUntil(const std::function<bool()>& done, int ms) {
     return true;
 }
 
+QString errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.message();
+    }
+    return {};
+}
+
 AccountValues sampleAccount() {
     AccountValues a;
     a.AccountName1 = QStringLiteral("Ada Payer");

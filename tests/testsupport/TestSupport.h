@@ -80,6 +80,9 @@ QString useHome(const QString& folder);
 // in between. True when it held.
 bool waitUntil(const std::function<bool()>& done, int ms = 20000);
 
+// The message of the Error `f` throws; empty if it throws none.
+QString errorOf(const std::function<void()>& f);
+
 // A payer account with every field the check face shows filled in.
 AccountValues sampleAccount();
 // Path of a built program of this project (echeck, drafton, cashel).

@@ -18,6 +18,7 @@
 #include "core/ServiceConfig.h"
 #include "core/Version.h"
 #include "mail/ClearTextConsent.h"
+#include "record/AccountBlocks.h"
 #include "settings/ProgramSettings.h"
 
 #include <QApplication>
@@ -444,19 +445,9 @@ void TfrmCashelMain::CheckRecvSourceDataChange() {
     if (!t.IsOpen())
         t.Open();
 
-    QStringList account{text("AccountName1")};
-    if (!text("AccountName2").isEmpty())
-        account << text("AccountName2");
-    account << text("AccountAddress1");
-    if (!text("AccountAddress2").isEmpty())
-        account << text("AccountAddress2");
-    account << QStringLiteral("%1, %2 %3")
-                   .arg(text("AccountCity"), text("AccountState"), text("AccountZip"));
-    m_memoAccount->setPlainText(account.join(QLatin1Char('\n')));
-    m_memoBankInfo->setPlainText(QStringList{text("BankName"), text("BankAddress"),
-                                             text("BankBranch"), text("BankCityStateZip"),
-                                             text("BankTelephone")}
-                                     .join(QLatin1Char('\n')));
+    const AccountValues account = StoredAccountValues(t);
+    m_memoAccount->setPlainText(PayerBlockText(account, BlockForm::Browser));
+    m_memoBankInfo->setPlainText(BankBlockText(account, BlockForm::Browser));
 
     m_dbBankNum1->setText(text("BankNum1"));
     m_dbBankNum2->setText(text("BankNum2"));

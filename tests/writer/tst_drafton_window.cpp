@@ -834,8 +834,9 @@ private slots:
         QCOMPARE(w.findChild<QPlainTextEdit*>(QStringLiteral("memoPayerInfo1"))->toPlainText(),
                  block);
         // The data module stored the block with the row when it was saved; the window only
-        // shows it.
+        // shows it, and showing leaves the row as it was, not being edited.
         QCOMPARE(m_program->dataModule().accountText(QStringLiteral("PayerMemo")), block);
+        QCOMPARE(m_program->dataModule().accountState(), TDataModule1::State::Browse);
     }
 
     void signaturePicture() {

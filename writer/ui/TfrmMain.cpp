@@ -471,8 +471,6 @@ void TfrmMain::FormShow() {
     LoadAccountIntoCheck();
     ShowPayerBlock();
     ShowBankBlock();
-    if (m_data)
-        m_data->accountEdit();
     edtPayee->setFocus();
     if (m_upgrade)
         m_upgrade->checkAndShow(Clock::current().now().date());

@@ -1010,7 +1010,7 @@ private slots:
     void settingsWindow() {
         seedAccount();
         writeSettings(25, QStringLiteral("none"), false);
-        TfrmMain& w = start();
+        start();
         click("btnSettings");
         TfrmSettings& s = m_program->frmSettings();
         QTRY_VERIFY(s.isVisible());
@@ -1032,7 +1032,8 @@ private slots:
         QCOMPARE(saved.SMTPPort, 587);
         QCOMPARE(saved.SMTPSecurity.text(), QStringLiteral("starttls"));
         QVERIFY(saved.Authenticate);
-        QCOMPARE(w.settings().SMTPPort, 587);
+        // The main window sends with the same settings object the settings window saved.
+        QCOMPARE(m_program->settings().record().SMTPPort, 587);
 
         // "Close" keeps nothing.
         click("btnSettings");

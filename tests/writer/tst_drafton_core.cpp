@@ -329,6 +329,28 @@ private slots:
                  PayerBlockText(data.accountValues()));
     }
 
+    // A row posted without a typed value carries its blocks too: the first row the data-change
+    // step makes, and a row added and saved as it is.
+    void postedRowsCarryTheirBlocks() {
+        {
+            TDataModule1 data(m_dbPath);
+            data.AccountSourceDataChange();
+            data.accountInsert();
+            data.setAccountValue(QStringLiteral("ShowSignatureGraphic"), true);
+            data.accountPost();
+        }
+        TDataModule1 data(m_dbPath);
+        QCOMPARE(data.accountCount(), 2);
+        for (int row = 0; row < 2; ++row) {
+            if (row == 1)
+                data.accountNext();
+            QCOMPARE(data.accountValue(QStringLiteral("PayerMemo")).toString(),
+                     PayerBlockText(AccountValues{}));
+            QCOMPARE(data.accountValue(QStringLiteral("BankMemo")).toString(),
+                     BankBlockText(AccountValues{}));
+        }
+    }
+
     void sendTimeText_data() {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QDateTime>("at");

@@ -84,7 +84,7 @@ void TDataModule1::setAccountValue(const QString& column, const QVariant& value)
     if (m_accounts->state() == State::Browse)
         m_accounts->Edit();
     m_accounts->SetFieldValue(column, value);
-    // The blocks are kept with the row, composed here so that any post stores them.
+    // Composed with each change as well as on post, so that the save a move makes stores them.
     if (isAccountField(column))
         FillAccountMemos(*m_accounts);
 }
@@ -97,6 +97,8 @@ void TDataModule1::accountInsert() {
     m_accounts->Append();
 }
 void TDataModule1::accountPost() {
+    if (m_accounts->state() != State::Browse)
+        FillAccountMemos(*m_accounts);
     m_accounts->Post();
 }
 void TDataModule1::accountCancel() {
@@ -136,6 +138,7 @@ void TDataModule1::AccountSourceDataChange() {
                 m_accounts->SetFieldValue(QStringLiteral("Signature"),
                                           QString::fromLatin1(kSignatureText));
             m_accounts->SetFieldValue(show, false);
+            FillAccountMemos(*m_accounts);
             m_accounts->Post();
         } catch (...) {
             m_inStep = false;

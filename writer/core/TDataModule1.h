@@ -45,7 +45,7 @@ public:
     void setAccountValue(const QString& column, const QVariant& value);
     void accountEdit(); // on an empty table this inserts a row, as the table store does
     void accountInsert();
-    void accountPost();
+    void accountPost(); // the row is stored with its payer and bank blocks (FillAccountMemos)
     void accountCancel();
     void accountDelete();
     void accountFirst();

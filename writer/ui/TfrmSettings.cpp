@@ -5,9 +5,9 @@
 #include "MailSignInPanel.h"
 #include "SecurityChoice.h"
 #include "TfrmAccountEdit.h"
-#include "TfrmMain.h"
 #include "core/Error.h"
 #include "mail/MailSecurity.h"
+#include "settings/ProgramSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,8 +39,8 @@ QString shown(const char* text) {
 }
 } // namespace
 
-TfrmSettings::TfrmSettings(TfrmMain& main, TfrmAccountEdit& accountEdit)
-    : QDialog(&main), m_main(main), m_accountEdit(accountEdit) {
+TfrmSettings::TfrmSettings(ProgramSettings& settings, TfrmAccountEdit& accountEdit, QWidget* parent)
+    : QDialog(parent), m_settings(settings), m_accountEdit(accountEdit) {
     setObjectName(QStringLiteral("TfrmSettings"));
     setWindowTitle(QStringLiteral("Settings"));
     setModal(false);
@@ -184,8 +184,8 @@ void TfrmSettings::showEvent(QShowEvent* event) {
 }
 
 void TfrmSettings::FormShow() {
-    m_main.LoadSettings();
-    const TSettingsRecord& s = m_main.settings();
+    m_settings.load();
+    const TSettingsRecord& s = m_settings.record();
     edtPOP3->setText(s.POP3);
     edtSMTP->setText(s.SMTP);
     edtUserID->setText(s.UserID);
@@ -206,7 +206,7 @@ void TfrmSettings::updateClearText() {
 }
 
 void TfrmSettings::btnSave() {
-    TSettingsRecord& s = m_main.settings();
+    TSettingsRecord& s = m_settings.record();
     s.POP3 = edtPOP3->text();
     s.SMTP = edtSMTP->text();
     s.UserID = edtUserID->text();
@@ -218,8 +218,8 @@ void TfrmSettings::btnSave() {
     s.SMTPSecurity = cmbSMTPSecurity->currentData().toString();
     s.Authenticate = chkAuthenticate->isChecked();
     m_signIn->store(s);
-    m_main.SaveSettings();
-    m_main.LoadSettings();
+    m_settings.save();
+    m_settings.load();
     close();
 }
 

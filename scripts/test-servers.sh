@@ -14,7 +14,8 @@
 #                                       one more mailbox on the running servers (for a test that
 #                                       wants a box of its own): user NAME, password NAME-pw,
 #                                       address NAME@norvane.example; prints those as
-#                                       NORVANE_TEST_<NAME>_* lines. Adding a name again is harmless.
+#                                       NORVANE_TEST_<NAME>_* lines (NORVANE_OAUTH_<NAME>_* on the
+#                                       oauth pair). Adding a name again is harmless.
 # Postfix delivers into the maildirs Dovecot serves; users and passwords are in DIR/env, the test
 # CA that signed the servers' certificate is DIR/tls/ca.crt. Ports are picked free at start.
 set -euo pipefail
@@ -75,6 +76,10 @@ if [ "$cmd" = add-user ]; then
   fi
   [ -f "$dir/users" ] && [ -f "$dir/postfix/mailboxes" ] ||
     { echo "add-user: no servers started in $dir" >&2; exit 1; }
+  # The OAuth2 pair names its values NORVANE_OAUTH_*; its Dovecot asks the authorization server,
+  # which signs in any user, so the mailbox is all a new user needs there.
+  prefix=NORVANE_TEST
+  if grep -q '^NORVANE_OAUTH_HOST=' "$dir/env"; then prefix=NORVANE_OAUTH; fi
   (
     # Tests running side by side add their users at once: one at a time here.
     flock 9
@@ -86,7 +91,7 @@ if [ "$cmd" = add-user ]; then
       echo "$name@$domain $name/" >> "$dir/postfix/mailboxes"
       postfix -c "$dir/postfix" reload >/dev/null 2>&1
       # The reload is done when the SMTP server takes the new address: ask it, for up to 10 s.
-      port=$(sed -n 's/^NORVANE_TEST_SMTP_NOTLS_PORT=//p' "$dir/env")
+      port=$(sed -n "s/^${prefix}_SMTP_NOTLS_PORT=//p" "$dir/env")
       /usr/bin/python3 - "$port" "$name@$domain" <<'PY'
 import smtplib, sys, time
 port, rcpt = int(sys.argv[1]), sys.argv[2]
@@ -108,10 +113,10 @@ PY
     fi
   ) 9>"$dir/add-user.lock"
   U=$(echo "$name" | tr '[:lower:]' '[:upper:]')
-  echo "NORVANE_TEST_${U}_USER=$name"
-  echo "NORVANE_TEST_${U}_PASSWORD=$name-pw"
-  echo "NORVANE_TEST_${U}_ADDRESS=$name@$domain"
-  echo "NORVANE_TEST_${U}_MAILDIR=$dir/mail/$name"
+  echo "${prefix}_${U}_USER=$name"
+  echo "${prefix}_${U}_PASSWORD=$name-pw"
+  echo "${prefix}_${U}_ADDRESS=$name@$domain"
+  echo "${prefix}_${U}_MAILDIR=$dir/mail/$name"
   exit 0
 fi
 if [ "$cmd" != start ]; then

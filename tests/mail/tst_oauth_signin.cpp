@@ -20,7 +20,13 @@ using TestSupport::envPort;
 class TestOAuthSignIn : public QObject {
     Q_OBJECT
 
-    static QString user() { return env("NORVANE_OAUTH_PAYER_USER"); }
+    // This test's own user on the OAuth2 pair: it signs in, sends and receives.
+    static TestSupport::Mailbox box() {
+        static const TestSupport::Mailbox own = TestSupport::addMailbox(
+            QStringLiteral("oauth_signin"), TestSupport::MailServers::OAuth);
+        return own;
+    }
+    static QString user() { return box().user; }
 
     static OAuthProvider provider(const QString& scope = QStringLiteral("mail")) {
         OAuthProvider p;
@@ -104,7 +110,7 @@ class TestOAuthSignIn : public QObject {
 
 private slots:
     void initTestCase() {
-        if (env("NORVANE_OAUTH_SERVER").isEmpty())
+        if (env("NORVANE_OAUTH_SERVER").isEmpty() || box().isNull())
             QSKIP("The OAuth2 test servers are not running (start them with ./test).");
     }
     void init() { control(QStringLiteral("reset")); }
@@ -161,7 +167,7 @@ private slots:
                       MailSecurity(security), source);
             smtp.Connect();
             QVERIFY(smtp.authSchemes().contains(QStringLiteral("XOAUTH2")));
-            smtp.SendRaw(env("NORVANE_OAUTH_PAYER_ADDRESS"), {env("NORVANE_OAUTH_PAYEE_ADDRESS")},
+            smtp.SendRaw(box().address, {box().address},
                          "Subject: signed in with a token\r\n\r\nHello.\r\n");
             QVERIFY(smtp.isAuthenticated());
             smtp.Disconnect();
@@ -220,7 +226,7 @@ private slots:
                   session());
         smtp.Connect();
         QCOMPARE(smtp.authSchemes(), QStringList{QStringLiteral("OAUTHBEARER")});
-        smtp.SendRaw(env("NORVANE_OAUTH_PAYER_ADDRESS"), {env("NORVANE_OAUTH_PAYEE_ADDRESS")},
+        smtp.SendRaw(box().address, {box().address},
                      "Subject: signed in with OAUTHBEARER\r\n\r\nHello.\r\n");
         smtp.Disconnect();
         QTRY_VERIFY_WITH_TIMEOUT(postfixLog().contains("sasl_method=OAUTHBEARER"), 10000);
@@ -228,7 +234,7 @@ private slots:
         SmtpClient password;
         configure(password, envPort("NORVANE_OAUTH_SMTP_BEARER_PORT"), MailSecurity::StartTls, {});
         password.setAuthType(atLogin);
-        password.setPassword(QStringLiteral("payer-pw"));
+        password.setPassword(box().password);
         password.Connect();
         try {
             password.SmtpAuthenticate();
@@ -280,7 +286,7 @@ private slots:
         } catch (const SignInRequired&) {
             QFAIL("a wrong scope is not a revoked sign-in");
         } catch (const Error& e) {
-            QVERIFY2(e.message().contains(QLatin1String("refused the sign-in of payer")),
+            QVERIFY2(e.message().contains(QStringLiteral("refused the sign-in of ") + user()),
                      qPrintable(e.message()));
         }
         QVERIFY(source->tokens().accessToken != first); // renewed once, then given up

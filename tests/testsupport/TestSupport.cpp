@@ -24,12 +24,14 @@ quint16 envPort(const char* name) {
     return quint16(env(name).toUInt());
 }
 
-Mailbox addMailbox(const QString& name) {
-    // ./test and a hand-started server both leave the folder in the environment.
-    QString dir = env("NORVANE_TEST_SERVERS_DIR");
-    if (dir.isEmpty())
+Mailbox addMailbox(const QString& name, MailServers servers) {
+    const bool oauth = servers == MailServers::OAuth;
+    const QString prefix = oauth ? QStringLiteral("NORVANE_OAUTH") : QStringLiteral("NORVANE_TEST");
+    // The servers' env file names their folder; ./test also exports NORVANE_SERVERS_DIR.
+    QString dir = qEnvironmentVariable(qPrintable(prefix + QStringLiteral("_SERVERS_DIR")));
+    if (dir.isEmpty() && !oauth)
         dir = env("NORVANE_SERVERS_DIR");
-    if (dir.isEmpty() || env("NORVANE_TEST_HOST").isEmpty())
+    if (dir.isEmpty() || qEnvironmentVariableIsEmpty(qPrintable(prefix + QStringLiteral("_HOST"))))
         return {};
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -38,17 +40,17 @@ Mailbox addMailbox(const QString& name) {
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return {};
     Mailbox box;
-    const QString prefix = QStringLiteral("NORVANE_TEST_%1_").arg(name.toUpper());
+    const QString boxPrefix = QStringLiteral("%1_%2_").arg(prefix, name.toUpper());
     for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n')) {
         const QString key = line.section(u'=', 0, 0);
         const QString value = line.section(u'=', 1);
-        if (key == prefix + QLatin1String("USER"))
+        if (key == boxPrefix + QLatin1String("USER"))
             box.user = value;
-        else if (key == prefix + QLatin1String("PASSWORD"))
+        else if (key == boxPrefix + QLatin1String("PASSWORD"))
             box.password = value;
-        else if (key == prefix + QLatin1String("ADDRESS"))
+        else if (key == boxPrefix + QLatin1String("ADDRESS"))
             box.address = value;
-        else if (key == prefix + QLatin1String("MAILDIR"))
+        else if (key == boxPrefix + QLatin1String("MAILDIR"))
             box.maildir = value;
     }
     return box;

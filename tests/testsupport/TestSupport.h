@@ -51,10 +51,13 @@ struct Mailbox {
     QString maildir;
     bool isNull() const { return user.isEmpty(); }
 };
+// The two pairs of test mail servers: signing in with passwords (NORVANE_TEST_*) or with OAuth2
+// tokens only (NORVANE_OAUTH_*).
+enum class MailServers { Password, OAuth };
 // The mailbox `name` of the running test mail servers, made for the asking
 // (scripts/test-servers.sh add-user): each test names its own, so no two tests share mail.
 // A null Mailbox when no servers run (the test then skips).
-Mailbox addMailbox(const QString& name);
+Mailbox addMailbox(const QString& name, MailServers servers = MailServers::Password);
 // Puts a message into a maildir as a delivery agent does: written in tmp/ with LF line ends,
 // renamed into new/. Names keep the order of delivery. False if it could not.
 bool deliverToMaildir(const QString& maildir, QByteArray message);

@@ -24,6 +24,15 @@
 
 using TestSupport::env;
 
+namespace {
+// This test's own user on the OAuth2 pair.
+TestSupport::Mailbox box() {
+    static const TestSupport::Mailbox own =
+        TestSupport::addMailbox(QStringLiteral("signin_window"), TestSupport::MailServers::OAuth);
+    return own;
+}
+} // namespace
+
 class TestSignInWindow : public QObject {
     Q_OBJECT
 
@@ -54,9 +63,8 @@ class TestSignInWindow : public QObject {
                         env("NORVANE_OAUTH_SMTP_PORT").toInt());
         RegWriteString(key, QStringLiteral("Drafton SMTPSecurity"), security);
         RegWriteString(key, QStringLiteral("Drafton POP3"), QStringLiteral("127.0.0.1"));
-        RegWriteString(key, QStringLiteral("Drafton UserID"), env("NORVANE_OAUTH_PAYEE_USER"));
-        RegWriteString(key, QStringLiteral("Drafton EmailAddress"),
-                       env("NORVANE_OAUTH_PAYEE_ADDRESS"));
+        RegWriteString(key, QStringLiteral("Drafton UserID"), box().user);
+        RegWriteString(key, QStringLiteral("Drafton EmailAddress"), box().address);
         RegWriteBool(key, QStringLiteral("Authenticate"), authenticate);
         RegWriteString(key, QStringLiteral("OAuthProviders"), providers);
         RegWriteString(key, QStringLiteral("CAFile"), env("NORVANE_OAUTH_CA"));
@@ -100,7 +108,7 @@ private slots:
     // Choose "Sign in with provider", sign in from the window, save: the next send signs in to
     // the real SMTP server with the saved token.
     void signInFromTheWindow() {
-        if (env("NORVANE_OAUTH_SERVER").isEmpty())
+        if (env("NORVANE_OAUTH_SERVER").isEmpty() || box().isNull())
             QSKIP("The OAuth2 test servers are not running (start them with ./test).");
         writeSettings(QStringLiteral("starttls"), false);
         TfrmSettings& s = openSettings();

@@ -979,11 +979,11 @@ private:
         s.SMTPPort = port;
         s.SMTPSecurity = security;
         s.Authenticate = authenticate;
-        s.UserID = QStringLiteral("payer");
-        s.Password = QStringLiteral("payer-pw");
-        s.EmailAddress = QStringLiteral("payer@") + (env("NORVANE_TEST_DOMAIN").isEmpty()
-                                                         ? QStringLiteral("norvane.example")
-                                                         : env("NORVANE_TEST_DOMAIN"));
+        // The payer signs in as this test's own user; without the servers nothing checks it.
+        const TestSupport::Mailbox own = mailbox();
+        s.UserID = own.isNull() ? QStringLiteral("payer") : own.user;
+        s.Password = own.isNull() ? QStringLiteral("payer-pw") : own.password;
+        s.EmailAddress = own.isNull() ? QStringLiteral("payer@norvane.example") : own.address;
         SaveWriterSettings(store, s);
     }
 

@@ -405,7 +405,9 @@ private slots:
                                          ServiceConfig::webSite() + QStringLiteral(" for"));
 
         const OutgoingMail f = ComposeFeeMail(*check, *fee, "ada@home.example", "/out/f.$$$");
+        QCOMPARE(f.fromAddress, QStringLiteral("ada@home.example"));
         QCOMPARE(f.fromName, QString());
+        QCOMPARE(f.replyTo, QStringLiteral("ada@home.example"));
         QCOMPARE(f.to, ServiceConfig::feeMailbox());
         QCOMPARE(f.subject, QStringLiteral("Drafton fee ($0.25) from Ada Payer "));
         QCOMPARE(

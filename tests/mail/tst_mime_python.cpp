@@ -55,20 +55,6 @@ QByteArray pattern(int size, int seed) {
     return b;
 }
 
-MailMessage draftonMail(const QString& fromName, const QString& to, const QString& subject,
-                        const QStringList& body, const QString& file, const QByteArray& content) {
-    MailMessage m;
-    m.contentType = QStringLiteral("multipart/mixed");
-    m.from = MailAddress(QStringLiteral("ada@example.com"), fromName);
-    m.replyTo = {MailAddress(QStringLiteral("ada@example.com"))};
-    m.to = {MailAddress(to)};
-    m.subject = subject;
-    m.body = body;
-    m.parts.append(MailPart::text({}));
-    m.parts.append(MailPart::attachment(file, content, QStringLiteral("application/$$$")));
-    m.setHeader("X-Mailer", QStringLiteral("Drafton"));
-    return m;
-}
 } // namespace
 
 class TestMimePython : public QObject {
@@ -84,18 +70,18 @@ private slots:
     void ourMessagesReadByPython() {
         ScopedClock clock(QDateTime(QDate(2026, 12, 12), QTime(10, 30), QTimeZone(3600)));
         QList<MailMessage> messages;
-        messages.append(draftonMail(
+        messages.append(attachmentMail(
             QStringLiteral("Ada Payer"), QStringLiteral("Bob.Payee@Example.org"),
             QStringLiteral("You've got a message (tm) with a file!"),
             {QStringLiteral("A Drafton (tm) Check is attached"), QStringLiteral(" "),
              QStringLiteral(".")},
             QStringLiteral("out/$$$ Drafton Check from Ada Payer 20261212.103000000.$$$"),
             pattern(58, 7)));
-        messages.append(draftonMail({}, QStringLiteral("fees@norvane.example"),
-                                    QStringLiteral("A subject ($0.25) that ends in a blank "),
-                                    {QStringLiteral("On 12/12/2026 at 10:30 AM")},
-                                    QStringLiteral("$$$ fee.$$$"), pattern(57, 13)));
-        MailMessage intl = draftonMail(
+        messages.append(attachmentMail({}, QStringLiteral("fees@norvane.example"),
+                                       QStringLiteral("A subject ($0.25) that ends in a blank "),
+                                       {QStringLiteral("On 12/12/2026 at 10:30 AM")},
+                                       QStringLiteral("$$$ fee.$$$"), pattern(57, 13)));
+        MailMessage intl = attachmentMail(
             QStringLiteral("Jürgen Müller, Jr."), QStringLiteral("payee@example.org"),
             QStringLiteral("Scheck über 12,50 € von Jürgen ") + QString(30, QChar(0x4E2D)),
             {QStringLiteral("Betrag: 12,50 €"), QStringLiteral(".."), QStringLiteral("Ende")},

@@ -33,24 +33,6 @@ QStringList feeBody() {
             QStringLiteral("sent an e-check in the amount of $0.25")};
 }
 
-// The two messages as the writer's dispatch composes them (check mail and fee mail).
-MailMessage composed(const QString& fromName, const QString& to, const QString& subject,
-                     const QStringList& body, const QString& file, const QByteArray& content) {
-    MailMessage m;
-    m.contentType = QStringLiteral("multipart/mixed");
-    m.from = MailAddress(kOwn, fromName);
-    m.replyTo = {MailAddress(kOwn)};
-    m.to = {MailAddress(to)};
-    m.subject = subject;
-    m.body = body;
-    m.parts.append(MailPart::text({}));
-    MailPart a = MailPart::attachment(file, content, QStringLiteral("application/$$$"));
-    a.disposition = QStringLiteral("attachment");
-    a.transferEncoding = QStringLiteral("base64");
-    m.parts.append(a);
-    m.setHeader("X-Mailer", QStringLiteral("Drafton 1.0"));
-    return m;
-}
 } // namespace
 
 class TestMimeWriter : public QObject {
@@ -60,7 +42,7 @@ private slots:
     void feeMailWireForm() {
         ScopedClock clock(kNow);
         const QByteArray content(60, 'x'); // 57 + 3 bytes: two base64 lines
-        const MailMessage m = composed(
+        const MailMessage m = attachmentMail(
             {}, QStringLiteral("fees@norvane.example"),
             QStringLiteral("A subject ($0.25) that ends in a blank "), feeBody(),
             QStringLiteral("/data/out/$$$ Drafton Check from Ada Payer 20261212.103000000.$$$"),
@@ -115,11 +97,11 @@ private slots:
             QStringLiteral("sent you an e-check in the amount of $12.50"),
             QStringLiteral(" "),
             QStringLiteral("the software itself.  Go to www.norvane.example for")};
-        const MailMessage m =
-            composed(QStringLiteral("Ada Payer"), kPayee,
-                     QStringLiteral("You've got a message (tm) with a file!"), body,
-                     QStringLiteral("$$$ Drafton Check from Ada Payer 20261212.103000000.$$$"),
-                     QByteArray(57, '\xff'));
+        const MailMessage m = attachmentMail(
+            QStringLiteral("Ada Payer"), kPayee,
+            QStringLiteral("You've got a message (tm) with a file!"), body,
+            QStringLiteral("$$$ Drafton Check from Ada Payer 20261212.103000000.$$$"),
+            QByteArray(57, '\xff'));
         const QByteArray wire = m.toWire();
         const QByteArray head = crlf({
             "From: Ada Payer <ada@example.com>",

@@ -116,6 +116,26 @@ std::optional<Received> fetchByAttachment(const Mailbox& box, const QString& att
     return found;
 }
 
+MailMessage attachmentMail(const QString& fromName, const QString& to, const QString& subject,
+                           const QStringList& body, const QString& file,
+                           const QByteArray& content) {
+    const QString own = QStringLiteral("ada@example.com");
+    MailMessage m;
+    m.contentType = QStringLiteral("multipart/mixed");
+    m.from = MailAddress(own, fromName);
+    m.replyTo = {MailAddress(own)};
+    m.to = {MailAddress(to)};
+    m.subject = subject;
+    m.body = body;
+    m.parts.append(MailPart::text({}));
+    MailPart a = MailPart::attachment(file, content, QStringLiteral("application/$$$"));
+    a.disposition = QStringLiteral("attachment");
+    a.transferEncoding = QStringLiteral("base64");
+    m.parts.append(a);
+    m.setHeader("X-Mailer", QStringLiteral("Drafton 1.0"));
+    return m;
+}
+
 QString useHome(const QString& folder) {
     qputenv("NORVANE_HOME", folder.toLocal8Bit());
     const QString settings = QDir(folder).filePath(QStringLiteral("settings.reg"));

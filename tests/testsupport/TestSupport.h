@@ -75,6 +75,11 @@ struct Received {
 std::optional<Received> fetchByAttachment(const Mailbox& box, const QString& attachmentName,
                                           int ms = 20000);
 
+// A message shaped like the writer's mails: multipart/mixed, a plain-text body and one base64
+// "application/$$$" attachment, from (and replying to) ada@example.com, X-Mailer "Drafton 1.0".
+MailMessage attachmentMail(const QString& fromName, const QString& to, const QString& subject,
+                           const QStringList& body, const QString& file, const QByteArray& content);
+
 // Points the data folder (NORVANE_HOME) and the settings file (NORVANE_SETTINGS_FILE,
 // settings.reg) into `folder`; returns the settings file's path.
 QString useHome(const QString& folder);

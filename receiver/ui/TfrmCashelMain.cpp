@@ -4,13 +4,14 @@
 #include "Command.h"
 #include "Dialogs.h"
 #include "Labels.h"
+#include "MicrText.h"
 #include "PrintRun.h"
-#include "ScreenParts.h"
 #include "SkinnedWindow.h"
 #include "TfrmCashelSettings.h"
 #include "TfrmPrintSettings.h"
 #include "TfrmUpgrade.h"
 #include "TfrmViewCheckRecv.h"
+#include "Widgets.h"
 #include "bankcodes/MicrLine.h"
 #include "core/Clock.h"
 #include "core/DataFolder.h"
@@ -79,14 +80,6 @@ QFrame* underline(QWidget* parent, int left, int top, int width) {
     line->setFrameShadow(QFrame::Plain);
     line->setGeometry(left, top, width, 1);
     return line;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text, int left, int top,
-                    int width = 100, int height = 25) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(left, top, width, height);
-    return b;
 }
 
 const QString kEndorseQuestion = QStringLiteral(
@@ -202,20 +195,24 @@ void TfrmCashelMain::buildWindow() {
     connect(m_chkShowOnlyUnprinted, &QCheckBox::toggled, this,
             &TfrmCashelMain::chkShowOnlyUnprintedChange);
 
-    auto* btnGetMail = button(this, "btnGetMail", QStringLiteral("Check Mail"), 32, 80);
+    auto* btnGetMail =
+        placedButton(this, "btnGetMail", QStringLiteral("Check Mail"), {32, 80, 100, 25});
     btnGetMail->setToolTip(QStringLiteral("Check your email for new checks\n"
                                           "Hold Shift while clicking to read every message again"));
     connect(btnGetMail, &QPushButton::clicked, this, &TfrmCashelMain::btnGetMailClick);
-    m_btnPrintCheck = button(this, "btnPrintCheck", QStringLiteral("Print"), 32, 136);
+    m_btnPrintCheck =
+        placedButton(this, "btnPrintCheck", QStringLiteral("Print"), {32, 136, 100, 25});
     m_btnPrintCheck->setToolTip(QStringLiteral("Print all unprinted checks"));
     connect(m_btnPrintCheck, &QPushButton::clicked, this, &TfrmCashelMain::btnPrintCheckClick);
-    m_btnEndorse = button(this, "btnEndorse", QStringLiteral("Endorsement"), 32, 168);
+    m_btnEndorse =
+        placedButton(this, "btnEndorse", QStringLiteral("Endorsement"), {32, 168, 100, 25});
     m_btnEndorse->setEnabled(false);
     connect(m_btnEndorse, &QPushButton::clicked, this, &TfrmCashelMain::btnEndorseClick);
 
-    auto* btnSettings = button(this, "btnSettings", QStringLiteral("Settings"), 432, 448, 100, 40);
-    button(this, "btnHelp", QStringLiteral("Help"), 540, 448, 100, 40);
-    auto* btnExit = button(this, "btnExit", QStringLiteral("EXIT"), 648, 448, 100, 40);
+    auto* btnSettings =
+        placedButton(this, "btnSettings", QStringLiteral("Settings"), {432, 448, 100, 40});
+    placedButton(this, "btnHelp", QStringLiteral("Help"), {540, 448, 100, 40});
+    auto* btnExit = placedButton(this, "btnExit", QStringLiteral("EXIT"), {648, 448, 100, 40});
     connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
 
     m_popupMenuSettings = new QMenu(this);

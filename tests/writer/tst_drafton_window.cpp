@@ -5,6 +5,7 @@
 #include "DraftonProgram.h"
 #include "FaceWidgets.h"
 #include "Labels.h"
+#include "MicrText.h"
 #include "SmtpTransport.h"
 #include "TDataModule1.h"
 #include "TestSupport.h"
@@ -41,8 +42,6 @@
 #include <QWheelEvent>
 #include <QtTest>
 #include <algorithm>
-
-using DraftonUi::MicrText;
 
 namespace {
 using TestSupport::env;

@@ -3,6 +3,7 @@
 #include "Command.h"
 #include "Dialogs.h"
 #include "FaceWidgets.h"
+#include "Labels.h"
 #include "TDataModule1.h"
 #include "TfrmCheckHelp.h"
 #include "bankcodes/MicrLine.h"
@@ -28,7 +29,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using DraftonUi::ClickLabel;
 using DraftonUi::MicrLineEdit;
 
 const QString TfrmAccountEdit::MicrTooLongWarning = QStringLiteral(
@@ -36,10 +36,6 @@ const QString TfrmAccountEdit::MicrTooLongWarning = QStringLiteral(
     "the bank prints the amount. Check the route code and the account number.");
 
 namespace {
-QString shown(const char* text) {
-    return QString::fromUtf8(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-
 QLabel* heading(QWidget* parent, const QString& text) {
     auto* l = new QLabel(text, parent);
     QFont f = l->font();
@@ -152,11 +148,11 @@ TfrmAccountEdit::TfrmAccountEdit(QWidget* parent) : QDialog(parent) {
         });
     }
     navLayout->addStretch(1);
-    addRow(shown("Select Bank Account\r\n(if more than one)"), nav);
+    addRow(shownText("Select Bank Account\r\n(if more than one)"), nav);
 
     grid->addWidget(heading(this, QStringLiteral("Your Personal Information")), row++, 0, 1, 3);
     addRow(QStringLiteral("Name on this account"), addField(QStringLiteral("AccountName1")));
-    addRow(shown("Additional Name\r\n(leave blank if none)"),
+    addRow(shownText("Additional Name\r\n(leave blank if none)"),
            addField(QStringLiteral("AccountName2")));
     addRow(QStringLiteral("Address"), addField(QStringLiteral("AccountAddress1")));
     addRow(QString(), addField(QStringLiteral("AccountAddress2")));
@@ -190,10 +186,11 @@ TfrmAccountEdit::TfrmAccountEdit(QWidget* parent) : QDialog(parent) {
     lblMicrWarning->hide();
     grid->addWidget(lblMicrWarning, row++, 1, 1, 2);
     addRow(QStringLiteral("Branch Number"), addField(QStringLiteral("BankNum1")),
-           shown("Usually found in the top right side of the check (e.g., \"123-44\")"));
-    addRow(QStringLiteral("Branch Number 2"), addField(QStringLiteral("BankNum2")),
-           shown("The numbers after or below the slash or dividing line.\r\nfollowing the number "
-                 "above"));
+           shownText("Usually found in the top right side of the check (e.g., \"123-44\")"));
+    addRow(
+        QStringLiteral("Branch Number 2"), addField(QStringLiteral("BankNum2")),
+        shownText("The numbers after or below the slash or dividing line.\r\nfollowing the number "
+                  "above"));
     addRow(QStringLiteral("Signature Text"), addField(QStringLiteral("Signature")));
 
     imgSignatureGraphic = new ClickLabel(QString(), this);
@@ -201,15 +198,15 @@ TfrmAccountEdit::TfrmAccountEdit(QWidget* parent) : QDialog(parent) {
     imgSignatureGraphic->setFixedSize(300, 100);
     imgSignatureGraphic->setScaledContents(true);
     imgSignatureGraphic->setFrameStyle(QFrame::Box);
-    imgSignatureGraphic->setToolTip(
-        shown("click here if you would like to select a graphic for the\r\nsignature to be "
-              "placed on the check. If you don't \r\nchoose a graphic, then the standard phrase "
-              "will\r\nbe used instead."));
+    imgSignatureGraphic->setToolTip(shownText(
+        "click here if you would like to select a graphic for the\r\nsignature to be "
+        "placed on the check. If you don't \r\nchoose a graphic, then the standard phrase "
+        "will\r\nbe used instead."));
     connect(imgSignatureGraphic, &ClickLabel::clicked, this,
             [this] { runCommand(this, [this] { PickSignatureGraphic(); }); });
-    auto* useNote = new QLabel(shown("Click the box below to use this\r\ngraphic on checks you "
-                                     "send\r\nfrom this account. \r\nOtherwise, the signature "
-                                     "text\r\nabove will be used instead."),
+    auto* useNote = new QLabel(shownText("Click the box below to use this\r\ngraphic on checks you "
+                                         "send\r\nfrom this account. \r\nOtherwise, the signature "
+                                         "text\r\nabove will be used instead."),
                                this);
     chkShowSignatureGraphic = new QCheckBox(QStringLiteral("Use graphic for signature"), this);
     chkShowSignatureGraphic->setObjectName(QStringLiteral("chkShowSignatureGraphic"));
@@ -234,9 +231,10 @@ TfrmAccountEdit::TfrmAccountEdit(QWidget* parent) : QDialog(parent) {
     saveClose->setObjectName(QStringLiteral("btnSaveClose"));
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("btnClose"));
-    auto* where = new QPushButton(shown("Show me where I can\r\nfind these on my checks"), this);
+    auto* where =
+        new QPushButton(shownText("Show me where I can\r\nfind these on my checks"), this);
     where->setObjectName(QStringLiteral("btnCheckHelp"));
-    auto* clear = new QPushButton(shown("Clear\r\nGraphic"), this);
+    auto* clear = new QPushButton(shownText("Clear\r\nGraphic"), this);
     clear->setObjectName(QStringLiteral("btnClearGraphic"));
     connect(save, &QPushButton::clicked, this, [this] { runCommand(this, [this] { Save(); }); });
     connect(saveClose, &QPushButton::clicked, this,

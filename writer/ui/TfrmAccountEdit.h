@@ -3,9 +3,7 @@
 #include <QDialog>
 #include <QHash>
 
-namespace DraftonUi {
 class ClickLabel;
-} // namespace DraftonUi
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -51,7 +49,7 @@ private:
     QHash<QString, QLineEdit*> m_fields;
     QLabel* dbID = nullptr;
     QLabel* lblMicrWarning = nullptr;
-    DraftonUi::ClickLabel* imgSignatureGraphic = nullptr;
+    ClickLabel* imgSignatureGraphic = nullptr;
     QCheckBox* chkShowSignatureGraphic = nullptr;
     bool m_routeValid = true;
     bool m_refreshing = false;

@@ -4,12 +4,14 @@
 #include "Dialogs.h"
 #include "FaceWidgets.h"
 #include "Labels.h"
+#include "MicrText.h"
 #include "SkinnedWindow.h"
 #include "TDataModule1.h"
 #include "TfrmAccountEdit.h"
 #include "TfrmSendStatus.h"
 #include "TfrmSettings.h"
 #include "TfrmUpgrade.h"
+#include "Widgets.h"
 #include "bankcodes/MicrLine.h"
 #include "core/Clock.h"
 #include "core/DataFolder.h"
@@ -46,8 +48,6 @@
 #include <utility>
 
 using DraftonUi::BlockMemo;
-using DraftonUi::ClickLabel;
-using DraftonUi::MicrText;
 
 namespace {
 QLabel* caption(QWidget* parent, const QString& text, int x, int y, int pixelSize = 11) {
@@ -58,16 +58,6 @@ QLabel* caption(QWidget* parent, const QString& text, int x, int y, int pixelSiz
     l->move(x, y);
     l->adjustSize();
     return l;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text, const QRect& geometry,
-                    const QString& hint = {}) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(geometry);
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    return b;
 }
 
 QPixmap underlinePicture() {
@@ -161,15 +151,16 @@ void TfrmMain::buildChrome() {
     lblVersion->setStyleSheet(QStringLiteral("color: white"));
     lblVersion->setGeometry(28, 470, 140, 18);
 
-    auto* settings = button(this, "btnSettings", QStringLiteral("Settings"), {430, 462, 90, 26});
+    auto* settings =
+        placedButton(this, "btnSettings", QStringLiteral("Settings"), {430, 462, 90, 26});
     connect(settings, &QPushButton::clicked, this, [this] {
         runCommand(this, [this] {
             if (m_settingsWindow)
                 m_settingsWindow->ShowNonModal(this);
         });
     });
-    button(this, "btnHelp", QStringLiteral("Help"), {526, 462, 90, 26}); // does nothing
-    auto* exitButton = button(this, "btnExit", QStringLiteral("EXIT"), {622, 462, 90, 26});
+    placedButton(this, "btnHelp", QStringLiteral("Help"), {526, 462, 90, 26}); // does nothing
+    auto* exitButton = placedButton(this, "btnExit", QStringLiteral("EXIT"), {622, 462, 90, 26});
     connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -296,8 +287,8 @@ void TfrmMain::buildCheckFace() {
                                "dblblAccountNumber", "lblMicrCodeAcctEnd", "lblMicrCode4",
                                "lblCheckNumber",     "lblMicrCodeNumEnd"};
     for (const char* name : micrNames) {
-        auto* t = new MicrText(QLatin1String(name), WriterMicr::kFontPixels, pnlCheck);
-        t->move(0, 238);
+        auto* t = named(new MicrText(WriterMicr::kFontPixels, pnlCheck), name);
+        t->move(0, 241);
         m_micr.append(t);
     }
     m_micr[1]->setToolTip(QStringLiteral("Bank Routing Code"));
@@ -343,30 +334,30 @@ void TfrmMain::buildCommands() {
     });
 
     auto send = [this] { runCommand(this, [this] { ValidateAndSend(); }); };
-    auto* btnSend = button(this, "btnSend", QStringLiteral("Send Check"), {634, 88, 120, 28},
-                           QStringLiteral("saves check and send it"));
+    auto* btnSend = placedButton(this, "btnSend", QStringLiteral("Send Check"), {634, 88, 120, 28},
+                                 QStringLiteral("saves check and send it"));
     connect(btnSend, &QPushButton::clicked, this, send);
     auto* btnNewCheck =
-        button(this, "btnNewCheck", QStringLiteral("New Check"), {634, 122, 120, 28});
+        placedButton(this, "btnNewCheck", QStringLiteral("New Check"), {634, 122, 120, 28});
     connect(btnNewCheck, &QPushButton::clicked, this,
             [this] { runCommand(this, [this] { NewCheck(); }); });
-    button(this, "btnList", QStringLiteral("List"), {634, 156, 120, 28},
-           QStringLiteral("show all your checks")); // does nothing
+    placedButton(this, "btnList", QStringLiteral("List"), {634, 156, 120, 28},
+                 QStringLiteral("show all your checks")); // does nothing
     auto* design =
-        button(this, "btnCheckDesign", QStringLiteral("Check Design"), {634, 190, 120, 28},
-               QStringLiteral("not available in the personal edition"));
+        placedButton(this, "btnCheckDesign", QStringLiteral("Check Design"), {634, 190, 120, 28},
+                     QStringLiteral("not available in the personal edition"));
     design->setEnabled(false);
-    auto* batch =
-        button(this, "btnBatchOperations", QStringLiteral("Batch Operations"), {634, 224, 120, 28});
+    auto* batch = placedButton(this, "btnBatchOperations", QStringLiteral("Batch Operations"),
+                               {634, 224, 120, 28});
     batch->setEnabled(false);
     for (auto* b : {design, batch})
         connect(b, &QPushButton::clicked, this,
                 [this] { Dialogs::message(this, Dialogs::Icon::Information, {}, QString()); });
-    auto* save = button(this, "btnSave", QStringLiteral("Save"), {634, 258, 120, 28});
+    auto* save = placedButton(this, "btnSave", QStringLiteral("Save"), {634, 258, 120, 28});
     save->hide();
     connect(save, &QPushButton::clicked, this,
             [this] { runCommand(this, [this] { SaveCheck(); }); });
-    auto* del = button(this, "btnDelete", QStringLiteral("Delete"), {634, 292, 120, 28});
+    auto* del = placedButton(this, "btnDelete", QStringLiteral("Delete"), {634, 292, 120, 28});
     del->hide();
     connect(del, &QPushButton::clicked, this, [this] {
         runCommand(this, [this] {
@@ -375,7 +366,7 @@ void TfrmMain::buildCommands() {
         });
     });
 
-    auto* send2 = button(this, "btnSend2", QStringLiteral("Send Check"), {430, 362, 191, 40});
+    auto* send2 = placedButton(this, "btnSend2", QStringLiteral("Send Check"), {430, 362, 191, 40});
     QFont big = send2->font();
     big.setPixelSize(16);
     big.setBold(true);

@@ -2,10 +2,12 @@
 
 #include "CheckDispatch.h"
 #include "Command.h"
+#include "Labels.h"
 #include "MailSignInPanel.h"
 #include "SecurityChoice.h"
 #include "TfrmAccountEdit.h"
 #include "TfrmMain.h"
+#include "Widgets.h"
 #include "core/Error.h"
 #include "mail/MailSecurity.h"
 
@@ -18,26 +20,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
-
-namespace {
-QLineEdit* textField(QWidget* parent, const char* name) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    return e;
-}
-
-QSpinBox* portField(QWidget* parent, const char* name, int initial) {
-    auto* s = new QSpinBox(parent);
-    s->setObjectName(QLatin1String(name));
-    s->setRange(1, 65535);
-    s->setValue(initial);
-    return s;
-}
-
-QString shown(const char* text) {
-    return QString::fromUtf8(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-} // namespace
 
 TfrmSettings::TfrmSettings(TfrmMain& main, TfrmAccountEdit& accountEdit)
     : QDialog(&main), m_main(main), m_accountEdit(accountEdit) {
@@ -56,28 +38,28 @@ TfrmSettings::TfrmSettings(TfrmMain& main, TfrmAccountEdit& accountEdit)
     heading->setFont(hf);
 
     auto* title = new QLabel(
-        shown("Before you Drafton(tm) the first time, you must enter some settings,\r\nsuch as "
-              "bank account information, and the outgoing mail server settings.\r\n\r\nThe "
-              "\"outgoing\" mail server settings can found in your existing email program,\r\n"
-              "under the \"Accounts\" section. For example, if you use Outlook Express,\r\n"
-              "click on \"Tools\" on the main menu, then \"Accounts.\" Select the \"Mail\" tab "
-              "\r\nif it is not already selected and then highlight the email account you wish "
-              "to \r\nuse to Drafton(tm). Click \"Properties\" then the \"Servers\" tab. Copy "
-              "the\r\ninformation from the edit box labeled \"Outgoing Mail (SMTP) \""),
+        shownText("Before you Drafton(tm) the first time, you must enter some settings,\r\nsuch as "
+                  "bank account information, and the outgoing mail server settings.\r\n\r\nThe "
+                  "\"outgoing\" mail server settings can found in your existing email program,\r\n"
+                  "under the \"Accounts\" section. For example, if you use Outlook Express,\r\n"
+                  "click on \"Tools\" on the main menu, then \"Accounts.\" Select the \"Mail\" tab "
+                  "\r\nif it is not already selected and then highlight the email account you wish "
+                  "to \r\nuse to Drafton(tm). Click \"Properties\" then the \"Servers\" tab. Copy "
+                  "the\r\ninformation from the edit box labeled \"Outgoing Mail (SMTP) \""),
         this);
     title->setObjectName(QStringLiteral("lblTitle"));
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
 
-    edtPOP3 = textField(this, "edtPOP3");
-    edtSMTP = textField(this, "edtSMTP");
-    edtUserID = textField(this, "edtUserID");
-    edtPassword = textField(this, "edtPassword"); // shown in clear
-    edtDomain = textField(this, "edtDomain");
-    edtEmailAddress = textField(this, "edtEmailAddress");
-    edtPOP3Port = portField(this, "edtPOP3Port", 110);
-    edtSMTPPort = portField(this, "edtSMTPPort", 25);
+    edtPOP3 = named(new QLineEdit(this), "edtPOP3");
+    edtSMTP = named(new QLineEdit(this), "edtSMTP");
+    edtUserID = named(new QLineEdit(this), "edtUserID");
+    edtPassword = named(new QLineEdit(this), "edtPassword"); // shown in clear
+    edtDomain = named(new QLineEdit(this), "edtDomain");
+    edtEmailAddress = named(new QLineEdit(this), "edtEmailAddress");
+    edtPOP3Port = numberSpinner("edtPOP3Port", 65535, 110, this);
+    edtSMTPPort = numberSpinner("edtSMTPPort", 65535, 25, this);
     cmbSMTPSecurity = new QComboBox(this);
     cmbSMTPSecurity->setObjectName(QStringLiteral("cmbSMTPSecurity"));
     cmbSMTPSecurity->addItem(QStringLiteral("None"), MailSecurityText::toText(MailSecurity::None));
@@ -90,7 +72,7 @@ TfrmSettings::TfrmSettings(TfrmMain& main, TfrmAccountEdit& accountEdit)
         "want STARTTLS on port 587 or SSL/TLS on port 465."));
     chkAuthenticate = new QCheckBox(QStringLiteral("Authentication required by your ISP?"), this);
     chkAuthenticate->setObjectName(QStringLiteral("chkAuthenticate"));
-    chkAuthenticate->setToolTip(shown(
+    chkAuthenticate->setToolTip(shownText(
         "Some ISPs (internet service providers) require that your email\r\nsoftware "
         "\"authenticate\"  before allowing any sending of email.\r\n\r\nIf your Drafton emails "
         "are not being sent, try checking this\r\nbox (and making sure you have the right "
@@ -150,8 +132,8 @@ TfrmSettings::TfrmSettings(TfrmMain& main, TfrmAccountEdit& accountEdit)
     buttons->addWidget(cancel);
 
     auto* bankNote = new QLabel(
-        shown("You may change your bank and account settings with the button below or\r\nby "
-              "simpy clicking on the information in the check window at the main screen."),
+        shownText("You may change your bank and account settings with the button below or\r\nby "
+                  "simpy clicking on the information in the check window at the main screen."),
         this);
     auto* bank = new QPushButton(QStringLiteral("Bank and Account Settings"), this);
     bank->setObjectName(QStringLiteral("btnBankSettings"));

@@ -1,0 +1,20 @@
+#include "Widgets.h"
+
+#include <QPushButton>
+#include <QSpinBox>
+
+QSpinBox* numberSpinner(const char* name, int maximum, int initial, QWidget* parent) {
+    auto* s = named(new QSpinBox(parent), name);
+    s->setRange(1, maximum);
+    s->setValue(initial);
+    return s;
+}
+
+QPushButton* placedButton(QWidget* parent, const char* name, const QString& text,
+                          const QRect& geometry, const QString& hint) {
+    auto* b = named(new QPushButton(text, parent), name);
+    b->setGeometry(geometry);
+    if (!hint.isEmpty())
+        b->setToolTip(hint);
+    return b;
+}

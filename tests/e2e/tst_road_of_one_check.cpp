@@ -301,8 +301,8 @@ private:
                 {"RouteCode", "123456780"},     {"AccountNumber", "000123456"},
                 {"BankNum1", "12-34"},          {"BankNum2", "5678"}};
             for (const auto& [column, value] : values)
-                data.setAccountValue(QLatin1String(column), QLatin1String(value));
-            data.accountPost();
+                data.tblSourceAccount().editFieldValue(QLatin1String(column), QLatin1String(value));
+            data.tblSourceAccount().Post();
             // The register's last check (and so its fee's number), so the editor offers this
             // run's number.
             auto last = std::make_unique<TCheckFileRecord>(TCheckFileRecord::zeroed());

@@ -20,9 +20,11 @@ private slots:
         qputenv("NORVANE_SETTINGS_FILE",
                 m_home->filePath(QStringLiteral("settings.reg")).toLocal8Bit());
         TDataModule1 data(DataFolder::databasePath());
-        data.setAccountValue(QStringLiteral("AccountName1"), QStringLiteral("Ada Payer"));
-        data.setAccountValue(QStringLiteral("RouteCode"), QStringLiteral("123456780"));
-        data.accountPost();
+        data.tblSourceAccount().editFieldValue(QStringLiteral("AccountName1"),
+                                               QStringLiteral("Ada Payer"));
+        data.tblSourceAccount().editFieldValue(QStringLiteral("RouteCode"),
+                                               QStringLiteral("123456780"));
+        data.tblSourceAccount().Post();
     }
     void cleanup() { m_home.reset(); }
 

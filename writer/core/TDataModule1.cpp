@@ -51,77 +51,17 @@ void TDataModule1::accountCursorChanged(const QString& field) {
     // The composed blocks follow the other fields; they change nothing on the check.
     if (isComposedBlock(field))
         return;
+    // The blocks are kept with the row, composed here so that any post stores them.
+    const State state = m_accounts->state();
+    if (isAccountField(field) && (state == State::Edit || state == State::Insert))
+        FillAccountMemos(*m_accounts);
     AccountSourceDataChange();
 }
 
 // ---- Account cursor
 
-qint64 TDataModule1::accountCount() const {
-    return m_accounts->RecordCount();
-}
-
-qint64 TDataModule1::accountRecNo() const {
-    return m_accounts->RecNo();
-}
-
-QVariant TDataModule1::accountValue(const QString& column) const {
-    return m_accounts->FieldValue(column);
-}
-
-qint64 TDataModule1::accountId() const {
-    return m_accounts->CurrentId();
-}
-
 AccountValues TDataModule1::accountValues() const {
     return valuesOf(*m_accounts);
-}
-
-void TDataModule1::setAccountValue(const QString& column, const QVariant& value) {
-    const QVariant current = m_accounts->FieldValue(column);
-    if (m_accounts->state() != State::Insert && current == value &&
-        current.isNull() == value.isNull())
-        return;
-    if (m_accounts->state() == State::Browse)
-        m_accounts->Edit();
-    m_accounts->SetFieldValue(column, value);
-    // The blocks are kept with the row, composed here so that any post stores them.
-    if (isAccountField(column))
-        FillAccountMemos(*m_accounts);
-}
-
-void TDataModule1::accountEdit() {
-    if (m_accounts->state() == State::Browse)
-        m_accounts->Edit();
-}
-void TDataModule1::accountInsert() {
-    m_accounts->Append();
-}
-void TDataModule1::accountPost() {
-    m_accounts->Post();
-}
-void TDataModule1::accountCancel() {
-    m_accounts->Cancel();
-}
-void TDataModule1::accountDelete() {
-    m_accounts->Delete();
-}
-void TDataModule1::accountFirst() {
-    m_accounts->First();
-}
-void TDataModule1::accountPrior() {
-    m_accounts->Prior();
-}
-void TDataModule1::accountNext() {
-    m_accounts->Next();
-}
-void TDataModule1::accountLast() {
-    m_accounts->Last();
-}
-bool TDataModule1::accountMoveToId(qint64 id) {
-    return m_accounts->MoveToId(id);
-}
-void TDataModule1::accountCheckBrowseMode() {
-    m_accounts->CheckBrowseMode();
 }
 
 void TDataModule1::AccountSourceDataChange() {
@@ -215,7 +155,7 @@ qint64 TDataModule1::AppendCheckRow(const TCheckFileRecord& check, const QString
         QStringLiteral("PayeeName"),
         JoinPayeeName(check.Name.text(), check.NameFirst.text(), check.NameMiddle.text()));
     t.SetFieldValue(QStringLiteral("PayeeEmail"), check.EmailAddress1.text());
-    t.SetFieldValue(QStringLiteral("SourceAccount"), accountId());
+    t.SetFieldValue(QStringLiteral("SourceAccount"), m_accounts->CurrentId());
     t.SetFieldValue(QStringLiteral("TemplateID"), 0);
     t.SetFieldValue(QStringLiteral("CheckNumber"), check.CheckNumber);
     t.SetFieldValue(QStringLiteral("Amount"), static_cast<qlonglong>(check.CheckAmount));

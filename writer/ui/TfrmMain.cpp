@@ -323,13 +323,13 @@ void TfrmMain::buildCommands() {
     connect(prev, &ClickLabel::clicked, this, [this] {
         runCommand(this, [this] {
             if (m_data)
-                m_data->accountPrior();
+                m_data->tblSourceAccount().Prior();
         });
     });
     connect(next, &ClickLabel::clicked, this, [this] {
         runCommand(this, [this] {
             if (m_data)
-                m_data->accountNext();
+                m_data->tblSourceAccount().Next();
         });
     });
 
@@ -432,7 +432,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     // Account changes typed but not saved are kept rather than lost with the program.
     runCommand(this, [this] {
         if (m_data)
-            m_data->accountCheckBrowseMode();
+            m_data->tblSourceAccount().CheckBrowseMode();
     });
     try {
         SaveWindowPlacement(QStringLiteral("Drafton"), {saveGeometry(), {}});
@@ -463,7 +463,7 @@ void TfrmMain::FormShow() {
     ShowPayerBlock();
     ShowBankBlock();
     if (m_data)
-        m_data->accountEdit();
+        m_data->tblSourceAccount().Edit();
     edtPayee->setFocus();
     if (m_upgrade)
         m_upgrade->checkAndShow(Clock::current().now().date());
@@ -513,9 +513,12 @@ void TfrmMain::ShowBankBlock() {
 }
 
 void TfrmMain::placeMicrLine() {
-    const QString route = m_data ? m_data->accountText(QStringLiteral("RouteCode")) : QString();
+    const QString route =
+        m_data ? m_data->tblSourceAccount().FieldValue(QStringLiteral("RouteCode")).toString()
+               : QString();
     const QString account =
-        m_data ? m_data->accountText(QStringLiteral("AccountNumber")) : QString();
+        m_data ? m_data->tblSourceAccount().FieldValue(QStringLiteral("AccountNumber")).toString()
+               : QString();
     const QList<MicrLabel> labels = WriterMicrLabels(route, account, edtCheckNumber->value());
     for (const MicrLabel& l : labels) {
         for (MicrText* t : m_micr) {
@@ -530,14 +533,16 @@ void TfrmMain::placeMicrLine() {
 void TfrmMain::showSignature() {
     if (!m_data)
         return;
-    const QByteArray bmp = m_data->accountValue(QStringLiteral("SignatureGraphic")).toByteArray();
+    const QByteArray bmp =
+        m_data->tblSourceAccount().FieldValue(QStringLiteral("SignatureGraphic")).toByteArray();
     QPixmap pm;
     if (!bmp.isEmpty())
         pm.loadFromData(bmp);
     dbSignatureGraphic->setPixmap(pm);
     // Drawn over the amount-in-words line: the paper of the picture lets the line show through.
     imgSignature->setPixmap(QPixmap::fromImage(SignatureOverlay(bmp)));
-    const bool picture = m_data->accountValue(QStringLiteral("ShowSignatureGraphic")).toBool();
+    const bool picture =
+        m_data->tblSourceAccount().FieldValue(QStringLiteral("ShowSignatureGraphic")).toBool();
     imgSignature->setVisible(picture);
     edtSignature->setVisible(!picture);
     imgLine->setVisible(picture);

@@ -218,6 +218,31 @@ bool Pop3Client::UIDL(QStringList& listing, int number) {
     return true;
 }
 
+namespace {
+// RFC 1939: 1 to 70 characters from 0x21 to 0x7E.
+bool usableId(const QByteArray& id) {
+    return !id.isEmpty() && id.size() <= 70 &&
+           std::all_of(id.cbegin(), id.cend(), [](char c) { return c > 0x20 && c < 0x7F; });
+}
+} // namespace
+
+bool Pop3Client::UniqueId(int number, QByteArray& id) {
+    id.clear();
+    if (!SendCmd("UIDL " + QByteArray::number(number), false))
+        return false;
+    // The status text is escaped for display: a backslash there may stand for a byte the full
+    // listing would refuse, so such an id is not taken.
+    const QString text = m_lastReply.lines.value(0);
+    if (text.contains(QLatin1Char('\\')))
+        return true;
+    const QList<QByteArray> words = text.toLatin1().simplified().split(' ');
+    bool numberOk = false;
+    if (words.size() == 2 && words.value(0).toInt(&numberOk) == number && numberOk &&
+        usableId(words.value(1)))
+        id = words.value(1);
+    return true;
+}
+
 bool Pop3Client::UniqueIds(QList<Unique>& messages) {
     messages.clear();
     if (!SendCmd("UIDL", false))
@@ -233,9 +258,7 @@ bool Pop3Client::UniqueIds(QList<Unique>& messages) {
             return;
         seen.insert(number);
         QByteArray id = words.value(1);
-        const bool printable =
-            std::all_of(id.cbegin(), id.cend(), [](char c) { return c > 0x20 && c < 0x7F; });
-        if (words.size() != 2 || id.isEmpty() || id.size() > 70 || !printable)
+        if (words.size() != 2 || !usableId(id))
             id.clear();
         else
             ++uses[id];

@@ -84,6 +84,9 @@ public:
         QByteArray id;
     };
     bool UniqueIds(QList<Unique>& messages);
+    // UIDL n: message n's unique id, empty when the reply names another number or the id is not
+    // usable (the rule above). False on "-ERR" (no such message, or no UIDL here).
+    bool UniqueId(int number, QByteArray& id);
     // CAPA (RFC 2449): the server's capability lines (e.g. "PIPELINING", "TOP"); false when the
     // server does not know CAPA. Remembers whether PIPELINING was among them.
     bool Capabilities(QStringList& capabilities);

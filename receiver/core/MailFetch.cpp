@@ -11,9 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 #include <cstdio>
+#include <optional>
 
 const QString MailFetch::CannotConnectMessage = QStringLiteral("Cannot connect to email Server");
 
@@ -42,11 +42,19 @@ QString AttachmentSaveName(const QString& fileName) {
 }
 
 namespace {
-// The ids of one mailbox's messages already read, one per line in a file of the memory folder
-// named after the server and user. Written whole under a new name and renamed: a fetch killed
-// halfway leaves the previous list, which only means reading some messages again.
+// What one mailbox's last Check Mail saw, in a file of the memory folder named after the server
+// and user: the listing in the server's order, one "+ id" (read: taken in, or not a check) or
+// "- id" (still to read) per message, and "?" when some message had no usable id or the numbers
+// had gaps (then only the ids are trusted, not their positions). A file of bare ids, as earlier
+// versions wrote, is a list of read ids. A file cut short or lost only means reading some
+// messages again: a listing that no longer matches the server's is not used.
 class FetchMemory {
 public:
+    struct Kept {
+        QSet<QByteArray> read;
+        QList<QByteArray> listing; // message n's id at n - 1; empty when not trusted
+    };
+
     FetchMemory(const QString& folder, const Pop3Account& account) {
         if (folder.isEmpty())
             return;
@@ -58,34 +66,86 @@ public:
                                        QStringLiteral(".uidl"));
     }
 
-    QSet<QByteArray> load() const {
-        QSet<QByteArray> ids;
+    Kept load() const {
+        Kept kept;
         QFile file(m_path);
         if (!file.open(QIODevice::ReadOnly))
-            return ids;
+            return kept;
         // Our own file, but a list no mailbox could produce is not trusted to be one.
         constexpr qint64 kMaxBytes = 64 * 1024 * 1024;
         if (file.size() > kMaxBytes)
-            return ids;
+            return kept;
         const QList<QByteArray> lines = file.readAll().split('\n');
-        ids.reserve(lines.size());
-        for (const QByteArray& line : lines)
-            if (!line.isEmpty() && line.size() <= 70)
-                ids.insert(line);
-        return ids;
+        kept.read.reserve(lines.size());
+        kept.listing.reserve(lines.size());
+        bool positions = true;
+        for (const QByteArray& line : lines) {
+            if (line.isEmpty())
+                continue;
+            if (line == "?") {
+                positions = false;
+                continue;
+            }
+            const bool marked =
+                line.size() > 2 && line.at(1) == ' ' && (line.at(0) == '+' || line.at(0) == '-');
+            const QByteArray id = marked ? line.mid(2) : line;
+            if (id.size() > 70 || id.contains(' ')) {
+                positions = false;
+                continue;
+            }
+            positions = positions && marked;
+            if (!marked || line.at(0) == '+')
+                kept.read.insert(id);
+            kept.listing.append(id);
+        }
+        if (!positions)
+            kept.listing.clear();
+        return kept;
     }
 
-    // Kept in the server's order; a list that cannot be written is said once, not an error
-    // (the messages are read again).
-    void save(const QList<Pop3Client::Unique>& listed, const QSet<QByteArray>& done,
-              const MailFetch::Reporter& report) const {
+    // A list that cannot be written is said once, not an error (the messages are read again).
+    // Not synced, and appended to when the mailbox only grew: a file lost or cut short with the
+    // machine only means reading some messages again, while a sync or a rename over the old file
+    // would cost more than the rest of a Check Mail that finds nothing new.
+    void save(const QList<Pop3Client::Unique>& listed, const QSet<QByteArray>& read,
+              const Kept& before, const MailFetch::Reporter& report) const {
+        qsizetype from = before.listing.size();
+        for (qsizetype i = 0; i < from; ++i) {
+            const QByteArray& id = before.listing.at(i);
+            if (i >= listed.size() || listed.at(i).id != id ||
+                read.contains(id) != before.read.contains(id))
+                from = 0;
+        }
         QByteArray text;
-        for (const Pop3Client::Unique& m : listed)
-            if (!m.id.isEmpty() && done.contains(m.id))
-                text += m.id + '\n';
-        QSaveFile file(m_path);
-        const bool written = QDir().mkpath(m_folder) && file.open(QIODevice::WriteOnly) &&
-                             file.write(text) == text.size() && file.commit();
+        bool positions = true;
+        for (qsizetype i = 0; i < listed.size(); ++i) {
+            const Pop3Client::Unique& m = listed.at(i);
+            positions = positions && !m.id.isEmpty() && m.number == i + 1;
+            if (!m.id.isEmpty() && i >= from)
+                text += (read.contains(m.id) ? "+ " : "- ") + m.id + '\n';
+        }
+        if (!positions)
+            text += "?\n";
+        bool written = false;
+        if (from > 0 && positions) {
+            if (text.isEmpty())
+                return;
+            QFile file(m_path);
+            written = file.open(QIODevice::Append | QIODevice::ExistingOnly) &&
+                      file.write(text) == text.size();
+        } else {
+            const QString aside = m_path + QStringLiteral(".new");
+            QFile::remove(aside);
+            QFile file(aside);
+            written = QDir().mkpath(m_folder) &&
+                      file.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
+                      file.write(text) == text.size() && file.flush();
+            file.close();
+            written = written && ::rename(QFile::encodeName(aside).constData(),
+                                          QFile::encodeName(m_path).constData()) == 0;
+            if (!written)
+                QFile::remove(aside);
+        }
         if (!written && report)
             report(QStringLiteral("The list of messages already read could not be saved in "
                                   "\"%1\"; they will be read again.")
@@ -96,6 +156,40 @@ private:
     QString m_folder;
     QString m_path;
 };
+
+// Most new messages asked for one by one ("UIDL n") before a whole listing is cheaper.
+constexpr int kMaxNewByNumber = 64;
+
+// The mailbox as the last Check Mail listed it, plus the messages added since, without listing
+// it all again: when the server still has the last listing's first and last message at the same
+// numbers, nothing before them was removed (servers number messages in arrival order), and only
+// the numbers after it are new. Nothing when that cannot be shown; the caller then lists all.
+std::optional<QList<Pop3Client::Unique>>
+sameMailboxAndNew(Pop3Client& pop, const QList<QByteArray>& last, int count) {
+    const auto size = int(last.size());
+    if (size == 0 || count < size || count - size > kMaxNewByNumber)
+        return std::nullopt;
+    QByteArray id;
+    if (!pop.UniqueId(size, id) || id != last.constLast())
+        return std::nullopt;
+    if (size > 1 && (!pop.UniqueId(1, id) || id != last.constFirst()))
+        return std::nullopt;
+    QList<Pop3Client::Unique> listed;
+    listed.reserve(count);
+    for (int n = 1; n <= size; ++n)
+        listed.append({n, last.at(n - 1)});
+    QSet<QByteArray> ids;
+    if (count > size)
+        ids = QSet<QByteArray>(last.cbegin(), last.cend());
+    for (int n = size + 1; n <= count; ++n) {
+        // An id already in the mailbox would make two messages one: list all instead.
+        if (!pop.UniqueId(n, id) || id.isEmpty() || ids.contains(id))
+            return std::nullopt;
+        ids.insert(id);
+        listed.append({n, id});
+    }
+    return listed;
+}
 
 void saveAttachment(const QString& path, const QByteArray& content) {
     if (QFile::exists(path) && !QFile::remove(path))
@@ -162,11 +256,21 @@ int MailFetch::FetchMail(const Pop3Account& account, const QString& inFolder, co
     if (!pop.Connected())
         throw Error(CannotConnectMessage);
 
-    pop.CheckMessages();
-    // The numbers come from a listing the server sends (capped like any reply), never from the
-    // count STAT claims: UIDL, which also names each message, else LIST.
+    const int count = pop.CheckMessages();
+    // What was read before and is still on the server is kept and not asked for again; what
+    // this fetch reads completely is added. Ids of messages gone from the server fall away.
+    const bool memoryOn = !m_memoryFolder.isEmpty();
+    const FetchMemory memory(m_memoryFolder, account);
+    const FetchMemory::Kept kept = memoryOn && !m_readAll ? memory.load() : FetchMemory::Kept();
+    // The numbers come from the server, never from the count STAT claims alone: the last
+    // listing confirmed and each new message named by UIDL n, else a whole UIDL listing, else
+    // LIST for a server without UIDL.
     QList<Pop3Client::Unique> listed;
-    const bool haveIds = pop.UniqueIds(listed);
+    bool haveIds = true;
+    if (auto quick = sameMailboxAndNew(pop, kept.listing, count))
+        listed = std::move(*quick);
+    else
+        haveIds = pop.UniqueIds(listed);
     if (!haveIds) {
         QList<Pop3Client::Listed> plain;
         if (!pop.List(plain))
@@ -180,11 +284,8 @@ int MailFetch::FetchMail(const Pop3Account& account, const QString& inFolder, co
     QStringList capabilities;
     pop.Capabilities(capabilities);
 
-    // What was read before and is still on the server is kept and not asked for again; what
-    // this fetch reads completely is added. Ids of messages gone from the server fall away.
-    const bool remember = haveIds && !m_memoryFolder.isEmpty();
-    const FetchMemory memory(m_memoryFolder, account);
-    const QSet<QByteArray> known = remember && !m_readAll ? memory.load() : QSet<QByteArray>();
+    const bool remember = haveIds && memoryOn;
+    const QSet<QByteArray>& known = kept.read;
     QSet<QByteArray> done;
     QHash<int, QByteArray> idOf;
     QList<int> toRead;
@@ -206,7 +307,7 @@ int MailFetch::FetchMail(const Pop3Account& account, const QString& inFolder, co
     };
     const auto save = [&] {
         if (remember)
-            memory.save(listed, done, report);
+            memory.save(listed, done, kept, report);
     };
 
     const auto skipped = [&report](int number) {

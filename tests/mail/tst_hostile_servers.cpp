@@ -57,14 +57,30 @@ private:
 };
 
 // The highest resident size this process has had, in bytes.
-qint64 peakMemory() {
+qint64 statusField(const QByteArray& field) {
     QFile status(QStringLiteral("/proc/self/status"));
     status.open(QIODevice::ReadOnly);
     for (const QByteArray& l : status.readAll().split('\n'))
-        if (l.startsWith("VmHWM:"))
-            return l.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        if (l.startsWith(field))
+            return l.mid(field.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
     return 0;
 }
+
+// The peak resident size from now on: the kernel's high-water mark is set back to the current
+// size, so each case measures only itself.
+qint64 resetPeakMemory() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    return statusField("VmRSS:");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer keeps freed memory in quarantine: the resident size says nothing then.
+constexpr bool kMeasureMemory = false;
+#else
+constexpr bool kMeasureMemory = true;
+#endif
 
 constexpr qint64 kEndless = 512LL * 1024 * 1024; // what the server would send at most
 } // namespace
@@ -104,7 +120,7 @@ private slots:
                 if (!RawServer::send(s, chunk))
                     return;
         });
-        const qint64 before = peakMemory();
+        const qint64 before = resetPeakMemory();
         QString failure;
         try {
             if (smtp) {
@@ -139,9 +155,10 @@ private slots:
         QVERIFY2(failure.endsWith(QStringLiteral("sent a reply larger than 8 MB.")),
                  qPrintable(failure));
         // The client held about the cap, not what the server sent.
-        const qint64 grown = peakMemory() - before;
+        const qint64 grown = statusField("VmHWM:") - before;
         qInfo("peak resident size grew by %lld KB", grown / 1024);
-        QVERIFY2(grown < 100LL * 1024 * 1024, qPrintable(QString::number(grown)));
+        if (kMeasureMemory)
+            QVERIFY2(grown < 100LL * 1024 * 1024, qPrintable(QString::number(grown)));
     }
 
     void tricklingServerMeetsTheDeadline_data() {

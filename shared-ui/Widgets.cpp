@@ -1,7 +1,15 @@
 #include "Widgets.h"
 
+#include <QPalette>
 #include <QPushButton>
 #include <QSpinBox>
+
+void fillSilver(QWidget* widget) {
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, QColor(192, 192, 192));
+    widget->setPalette(palette);
+}
 
 QSpinBox* numberSpinner(const char* name, int maximum, int initial, QWidget* parent) {
     auto* s = named(new QSpinBox(parent), name);

@@ -18,6 +18,9 @@ W* named(W* widget, const char* name) {
     return widget;
 }
 
+// The programs' windows and check panels are silver: fills the widget's background with it.
+void fillSilver(QWidget* widget);
+
 // A spinner of whole numbers from 1 to `maximum` (a port, a number of minutes).
 QSpinBox* numberSpinner(const char* name, int maximum, int initial, QWidget* parent = nullptr);
 

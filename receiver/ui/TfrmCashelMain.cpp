@@ -235,9 +235,8 @@ void TfrmCashelMain::buildCheckPanel() {
     m_pnlCheck->setObjectName(QStringLiteral("pnlCheck"));
     m_pnlCheck->setGeometry(152, 64, 601, 265);
     m_pnlCheck->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    m_pnlCheck->setAutoFillBackground(true);
+    fillSilver(m_pnlCheck);
     QPalette silver = m_pnlCheck->palette();
-    silver.setColor(QPalette::Window, QColor(192, 192, 192));
     silver.setColor(QPalette::Base, QColor(192, 192, 192));
     silver.setColor(QPalette::WindowText, Qt::black);
     silver.setColor(QPalette::Text, Qt::black);

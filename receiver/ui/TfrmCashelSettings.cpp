@@ -42,10 +42,7 @@ TfrmCashelSettings::TfrmCashelSettings(TfrmCashelMain& owner)
     setObjectName(QStringLiteral("frmCashelSettings"));
     setWindowTitle(QStringLiteral("Settings"));
     setModal(false);
-    QPalette silver = palette();
-    silver.setColor(QPalette::Window, QColor(192, 192, 192));
-    setPalette(silver);
-    setAutoFillBackground(true);
+    fillSilver(this);
 
     auto* heading = new QLabel(QStringLiteral("Mail Settings"));
     heading->setObjectName(QStringLiteral("lblMailSettings"));

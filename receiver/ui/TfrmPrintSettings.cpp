@@ -36,10 +36,7 @@ TfrmPrintSettings::TfrmPrintSettings(TfrmCashelMain& owner)
     setObjectName(QStringLiteral("frmPrintSettings"));
     setWindowTitle(QStringLiteral("Print Settings"));
     setModal(false);
-    QPalette silver = palette();
-    silver.setColor(QPalette::Window, QColor(192, 192, 192));
-    setPalette(silver);
-    setAutoFillBackground(true);
+    fillSilver(this);
 
     m_cmbPrinter = new QComboBox;
     m_cmbPrinter->setObjectName(QStringLiteral("cmbPrinter"));

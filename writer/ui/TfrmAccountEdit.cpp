@@ -6,6 +6,7 @@
 #include "Labels.h"
 #include "TDataModule1.h"
 #include "TfrmCheckHelp.h"
+#include "Widgets.h"
 #include "bankcodes/MicrLine.h"
 #include "bankcodes/RoutingCode.h"
 #include "core/DataFolder.h"
@@ -70,10 +71,7 @@ TfrmAccountEdit::TfrmAccountEdit(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Bank and Account Information"));
     setModal(false);
     resize(643, 702);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(192, 192, 192));
-    setPalette(pal);
+    fillSilver(this);
 
     auto* grid = new QGridLayout;
     int row = 0;

@@ -168,10 +168,7 @@ void TfrmMain::buildCheckFace() {
     pnlCheck = new QWidget(this);
     pnlCheck->setObjectName(QStringLiteral("pnlCheck"));
     pnlCheck->setGeometry(20, 88, 601, 265);
-    pnlCheck->setAutoFillBackground(true);
-    QPalette pal = pnlCheck->palette();
-    pal.setColor(QPalette::Window, QColor(192, 192, 192));
-    pnlCheck->setPalette(pal);
+    fillSilver(pnlCheck);
 
     QFont small(QStringLiteral("Arial"));
     small.setPixelSize(9);

@@ -26,10 +26,7 @@ TfrmSettings::TfrmSettings(TfrmMain& main, TfrmAccountEdit& accountEdit)
     setObjectName(QStringLiteral("TfrmSettings"));
     setWindowTitle(QStringLiteral("Settings"));
     setModal(false);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(192, 192, 192));
-    setPalette(pal);
+    fillSilver(this);
 
     auto* heading = new QLabel(QStringLiteral("Mail Settings"), this);
     heading->setObjectName(QStringLiteral("lblMailSettings"));

@@ -96,10 +96,7 @@ TfrmCashelSettings::TfrmCashelSettings(TfrmCashelMain& owner)
     form->addRow(QStringLiteral("Incoming Mail Security  "), m_cmbPOP3Security);
     form->addRow(m_chkAuthenticate);
     m_signIn = new MailSignInPanel(this);
-    m_signIn->setUserSource([this] {
-        return m_edtUserID->text().trimmed().isEmpty() ? m_edtEmailAddress->text().trimmed()
-                                                       : m_edtUserID->text().trimmed();
-    });
+    m_signIn->setUserFields(m_edtUserID, m_edtEmailAddress);
     form->addRow(m_signIn);
     connect(m_signIn, &MailSignInPanel::signInChanged, this, [this] { updateClearText(); });
     connect(m_edtEmailAddress, &QLineEdit::editingFinished, this,

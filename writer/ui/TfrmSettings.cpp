@@ -91,10 +91,7 @@ TfrmSettings::TfrmSettings(TfrmMain& main, TfrmAccountEdit& accountEdit)
     form->addRow(QStringLiteral("Outgoing Mail (SMTP) Port  "), smtpRow);
     form->addRow(QString(), chkAuthenticate);
     m_signIn = new MailSignInPanel(this);
-    m_signIn->setUserSource([this] {
-        return edtUserID->text().trimmed().isEmpty() ? edtEmailAddress->text().trimmed()
-                                                     : edtUserID->text().trimmed();
-    });
+    m_signIn->setUserFields(edtUserID, edtEmailAddress);
     form->addRow(m_signIn);
     connect(m_signIn, &MailSignInPanel::signInChanged, this, [this] { updateClearText(); });
     connect(edtEmailAddress, &QLineEdit::editingFinished, this,

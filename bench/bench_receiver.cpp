@@ -16,6 +16,7 @@
 // Other modes: --peak-rss ROWS prints the peak resident size (KiB) of a process that starts
 // the main window on a table of ROWS checks and shows the first one. --slow-link times the first
 // and the next Check Mail of both "only what is new" mailboxes behind a 10 Mbit/s proxy.
+#include "CashelProgram.h"
 #include "CheckIntake.h"
 #include "Dialogs.h"
 #include "MailFetch.h"
@@ -609,14 +610,16 @@ int slowLink() {
 // ---------------------------------------------------------------- browser and start-up
 
 struct Window {
-    std::unique_ptr<TfrmCashelMain> main;
+    std::unique_ptr<CashelProgram> program;
+    TfrmCashelMain* main = nullptr;
     Window() {
         answerEveryDialog();
-        main = std::make_unique<TfrmCashelMain>();
+        program = std::make_unique<CashelProgram>();
+        main = &program->frmMain();
         main->show(); // takes up the inbox and shows the first check
     }
     ~Window() {
-        main.reset();
+        program.reset();
         Dialogs::installHandler({});
     }
     QLabel* label(const char* name) const { return main->findChild<QLabel*>(QLatin1String(name)); }

@@ -1,4 +1,5 @@
 #include "CashelInstance.h"
+#include "CashelProgram.h"
 #include "ProgramInfo.h"
 #include "ProgramMain.h"
 #include "TfrmCashelMain.h"
@@ -6,7 +7,6 @@
 
 #include <QApplication>
 #include <QTimer>
-#include <memory>
 
 // cashel [FILE]: the check receiver; FILE is an e-check file to take in at start.
 int main(int argc, char* argv[]) {
@@ -28,12 +28,13 @@ int main(int argc, char* argv[]) {
         CashelInstance instance(DataFolder::root());
         if (instance.handOverOrListen(argument))
             return 0;
-        TfrmCashelMain main(argument);
+        CashelProgram program(argument);
+        TfrmCashelMain& main = program.frmMain();
         QObject::connect(&instance, &CashelInstance::fileHandedOver, &main,
                          &TfrmCashelMain::takeHandedOver);
         // Shown from within the event loop, so that intake and the notices at start run in it.
         ApplyStartPosition(main);
         QTimer::singleShot(0, &main, [&main] { main.show(); });
-        return ProgramMain::exec();
+        return ProgramMain::exec([&program] { program.end(); });
     });
 }

@@ -49,10 +49,10 @@ void quitOnTerminationSignals() {
         sigaction(sig, &action, nullptr);
 }
 
-int exec() {
-    if (g_quitAsked)
-        return 0;
-    return QApplication::exec();
+int exec(const std::function<void()>& atEnd) {
+    const int code = g_quitAsked ? 0 : QApplication::exec();
+    atEnd();
+    return code;
 }
 
 int run(const std::function<int()>& body) {

@@ -20,6 +20,6 @@ int main(int argc, char* argv[]) {
         DraftonProgram program;
         ApplyStartPosition(program.frmMain());
         program.frmMain().show();
-        return ProgramMain::exec();
+        return ProgramMain::exec([&program] { program.end(); });
     });
 }

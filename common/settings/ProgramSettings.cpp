@@ -188,3 +188,21 @@ void SaveReceiverSettings(SettingsStore& store, const TSettingsRecord& s) {
     RegWriteInteger(key, QStringLiteral("Cashel OffsetY"), s.CashelOffsetY);
     writeSignIn(store, QStringLiteral("Cashel "), s);
 }
+
+void ProgramSettings::load() {
+    SettingsStore store;
+    if (m_program == Program::Writer) {
+        m_mailIncomplete = false;
+        LoadWriterSettings(store, m_record, m_mailIncomplete);
+    } else {
+        LoadReceiverSettings(store, m_record);
+    }
+}
+
+void ProgramSettings::save() const {
+    SettingsStore store;
+    if (m_program == Program::Writer)
+        SaveWriterSettings(store, m_record);
+    else
+        SaveReceiverSettings(store, m_record);
+}

@@ -27,3 +27,29 @@ bool WriterMailSettingsIncomplete(const TSettingsRecord& settings);
 // No such account: nothing happens.
 void ImportInternetAccount(const SettingsStore& store, TSettingsRecord& settings,
                            bool& settingsIncomplete);
+
+// One program's settings: the record its windows read and edit, loaded from and saved to the
+// settings store. The program makes one and hands it to every window that needs a setting, so
+// that all of them see the same values.
+class ProgramSettings {
+public:
+    enum class Program { Writer, Receiver };
+    explicit ProgramSettings(Program program) : m_program(program) {}
+    ProgramSettings(const ProgramSettings&) = delete;
+    ProgramSettings& operator=(const ProgramSettings&) = delete;
+
+    TSettingsRecord& record() { return m_record; }
+    const TSettingsRecord& record() const { return m_record; }
+
+    // Each reads or writes the store afresh, so the values the other program saved since are
+    // seen. Throw Error as the functions above do.
+    void load();
+    void save() const;
+    // The writer's mail settings were too short at the last load (see LoadWriterSettings).
+    bool mailIncomplete() const { return m_mailIncomplete; }
+
+private:
+    Program m_program;
+    TSettingsRecord m_record;
+    bool m_mailIncomplete = false;
+};

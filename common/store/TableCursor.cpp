@@ -413,6 +413,7 @@ void TableCursor::Post() {
     requireOpen();
     if (m_state != State::Edit && m_state != State::Insert)
         return;
+    emit aboutToPost();
     QStringList names;
     QVariantList values;
     for (std::size_t i = 0; i < m_schema.fields.size(); ++i) {

@@ -101,6 +101,9 @@ signals:
     // value of the current row was set (field names it).
     void dataChanged(const QString& field);
     void stateChanged(TableCursor::State state);
+    // Post is about to store the row being edited or inserted: the last moment to complete it
+    // (values made from others). A value set here is stored with the row.
+    void aboutToPost();
 
 private:
     void requireOpen() const;

@@ -4,6 +4,7 @@
 #include "bankcodes/MicrDrawing.h"
 #include "bankcodes/MicrLine.h"
 #include "core/ServiceConfig.h"
+#include "record/AccountBlocks.h"
 #include "record/CheckRecordBuild.h"
 
 #include <QFontMetricsF>
@@ -12,6 +13,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <cmath>
+#include <iterator>
 
 namespace {
 enum Style { Plain = 0, Bold = 1, Italic = 2 };
@@ -162,8 +164,7 @@ private:
 CheckPageData CheckPageData::fromRow(const TableCursor& row) {
     auto t = [&row](const char* field) { return DisplayText(row, QLatin1String(field)); };
     CheckPageData d;
-    for (const AccountField& f : AccountFields())
-        d.account.*f.account = t(f.recordColumn);
+    d.account = StoredAccountValues(row);
     d.Phone1 = t("Phone1");
     d.CheckNumber = t("CheckNumber");
     d.CheckDate = t("CheckDate");
@@ -210,20 +211,18 @@ void drawCheck(QPainter& painter, const CheckPageData& c) {
     // block before the fraction, and so on; a long one shrinks and then is cut.
     constexpr qreal kPayerWidth = 3.92 - 0.42 - 0.08;
     constexpr qreal kBankWidth = 6.08 - 3.92 - 0.08;
-    s.text(0.42, 0.42, a.AccountName1 + QLatin1Char(' ') + a.AccountName2, arial(8, Italic),
-           Qt::black, A::Left, 0, kPayerWidth);
-    s.text(0.42, 0.58, a.AccountAddress1 + QStringLiteral("  ") + a.AccountAddress2,
-           arial(8, Italic), Qt::black, A::Left, 0, kPayerWidth);
-    s.text(0.42, 0.75,
-           a.AccountCity + QStringLiteral(", ") + a.AccountState + QLatin1Char(' ') + a.AccountZip,
-           arial(8, Italic), Qt::black, A::Left, 0, kPayerWidth);
+    const QStringList payer = PayerBlockLines(a, BlockForm::PrintedPage);
+    const qreal payerTops[] = {0.42, 0.58, 0.75};
+    for (qsizetype i = 0; i < qsizetype(std::size(payerTops)); ++i)
+        s.text(0.42, payerTops[i], payer.value(i), arial(8, Italic), Qt::black, A::Left, 0,
+               kPayerWidth);
     s.text(0.42, 0.92, c.Phone1, arial(8), Qt::black, A::Left, 0, kPayerWidth);
 
-    s.text(3.92, 0.42, a.BankName, arial(9, Bold), Qt::black, A::Left, 0, kBankWidth);
-    s.text(3.92, 0.58, a.BankAddress, arial(8), Qt::black, A::Left, 0, kBankWidth);
-    s.text(3.92, 0.75, a.BankCityStateZip, arial(8), Qt::black, A::Left, 0, kBankWidth);
-    s.text(3.92, 0.92, a.BankBranch, arial(8), Qt::black, A::Left, 0, kBankWidth);
-    s.text(3.92, 1.08, a.BankTelephone, arial(8), Qt::black, A::Left, 0, kBankWidth);
+    const QStringList bank = BankBlockLines(a, BlockForm::PrintedPage);
+    const qreal bankTops[] = {0.42, 0.58, 0.75, 0.92, 1.08};
+    for (qsizetype i = 0; i < qsizetype(std::size(bankTops)); ++i)
+        s.text(3.92, bankTops[i], bank.value(i), i == 0 ? arial(9, Bold) : arial(8), Qt::black,
+               A::Left, 0, kBankWidth);
 
     s.text(6.08, 0.42, a.BankNum1, arial(8), Qt::black, A::Centre, 0.54, 0.54);
     s.rule(6.08, 0.48, 0.51, 0.18);

@@ -57,3 +57,10 @@ QString DisplayText(const TableCursor& cursor, const QString& field) {
         return v.toString();
     }
 }
+
+AccountValues StoredAccountValues(const TableCursor& cursor) {
+    AccountValues a;
+    for (const AccountField& f : AccountFields())
+        a.*f.account = DisplayText(cursor, QLatin1String(f.recordColumn));
+    return a;
+}

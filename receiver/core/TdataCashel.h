@@ -1,5 +1,6 @@
 #pragma once
 
+#include "record/AccountFields.h"
 #include "store/Database.h"
 #include "store/TableCursor.h"
 
@@ -42,3 +43,6 @@ private:
 // What a field bound to a column shows: empty for null, dates in the short date format, money
 // in the currency format.
 QString DisplayText(const TableCursor& cursor, const QString& field);
+
+// The payer's and bank's fields of the cursor's stored check, as display texts.
+AccountValues StoredAccountValues(const TableCursor& cursor);

@@ -1,6 +1,7 @@
 #include "TfrmCashelMain.h"
 
 #include "BrowserText.h"
+#include "CheckIntake.h"
 #include "Command.h"
 #include "Dialogs.h"
 #include "Labels.h"
@@ -10,15 +11,14 @@
 #include "TfrmCashelSettings.h"
 #include "TfrmPrintSettings.h"
 #include "TfrmUpgrade.h"
-#include "TfrmViewCheckRecv.h"
 #include "Widgets.h"
 #include "bankcodes/MicrLine.h"
 #include "core/Clock.h"
-#include "core/DataFolder.h"
 #include "core/Error.h"
 #include "core/ServiceConfig.h"
 #include "core/Version.h"
 #include "mail/ClearTextConsent.h"
+#include "record/AccountBlocks.h"
 #include "settings/ProgramSettings.h"
 
 #include <QApplication>
@@ -89,62 +89,32 @@ const QString kEndorseQuestion = QStringLiteral(
     "before.\r\n\r\nClick OK when ready, or CANCEL to not print the endorsement.");
 } // namespace
 
-TfrmCashelMain::TfrmCashelMain(const QString& argument, QWidget* parent)
-    : SkinnedWindow(QSize(787, 506), QColor(70, 110, 70), parent), m_argument(argument) {
+TfrmCashelMain::TfrmCashelMain(const Parts& parts, const QString& argument, QWidget* parent)
+    : SkinnedWindow(QSize(787, 506), QColor(70, 110, 70), parent), m_settings(parts.settings),
+      m_data(&parts.data), m_intake(&parts.intake), m_fetch(parts.fetch),
+      m_inFolder(parts.inFolder), m_argument(argument) {
     setObjectName(QStringLiteral("frmCashelMain"));
     setWindowTitle(QStringLiteral("Cashel >> Norvane"));
     setFont(arialPx(11));
     buildWindow();
-    FormCreate();
-
-    // The data module, then the other windows, in the program's creation order.
-    m_db = std::make_unique<Database>(DataFolder::databasePath());
-    m_data = std::make_unique<TdataCashel>(*m_db);
-    m_intake = std::make_unique<CheckIntake>(*m_data, m_doneFolder);
-    connect(m_data.get(), &TdataCashel::CheckRecvSourceDataChange, this,
+    m_lblVersion->setText(Version::labelText());
+    m_lblVersion->adjustSize();
+    connect(m_data, &TdataCashel::CheckRecvSourceDataChange, this,
             &TfrmCashelMain::CheckRecvSourceDataChange);
-    m_frmSettings = new TfrmCashelSettings(*this);
-    m_frmPrintSettings = new TfrmPrintSettings(*this);
-    m_frmViewCheckRecv = std::make_unique<TfrmViewCheckRecv>(*m_db, this);
-    m_frmUpgrade = new TfrmUpgrade(this);
     CheckRecvSourceDataChange();
-
-    // Settings are saved however the program ends, not only through this window's close.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-        if (!m_savedOnClose)
-            SaveSettings();
-    });
 }
 
 TfrmCashelMain::~TfrmCashelMain() = default;
 
-void TfrmCashelMain::FormCreate() {
-    // A folder that cannot be made shows up later, in the command that needs it.
-    try {
-        DataFolder::outFolder();
-    } catch (const Error&) {
-    }
-    try {
-        m_inFolder = DataFolder::inFolder();
-    } catch (const Error&) {
-        m_inFolder = DataFolder::root() + QStringLiteral("/In");
-    }
-    try {
-        m_doneFolder = DataFolder::doneFolder();
-    } catch (const Error&) {
-        m_doneFolder = DataFolder::root() + QStringLiteral("/Done");
-    }
-    runCommand(this, [this] { LoadSettings(); });
-}
-
-void TfrmCashelMain::LoadSettings() {
-    m_lblVersion->setText(Version::labelText());
-    m_lblVersion->adjustSize();
-    LoadReceiverSettings(m_store, m_settings);
+void TfrmCashelMain::setWindows(TfrmCashelSettings* settings, TfrmPrintSettings* printSettings,
+                                TfrmUpgrade* upgrade) {
+    m_frmSettings = settings;
+    m_frmPrintSettings = printSettings;
+    m_frmUpgrade = upgrade;
 }
 
 bool TfrmCashelMain::SaveSettings() {
-    return runCommand(this, [this] { SaveReceiverSettings(m_store, m_settings); });
+    return runCommand(this, [this] { m_settings.save(); });
 }
 
 void TfrmCashelMain::buildWindow() {
@@ -219,10 +189,16 @@ void TfrmCashelMain::buildWindow() {
     m_popupMenuSettings->setObjectName(QStringLiteral("PopupMenuSettings"));
     QAction* mail = m_popupMenuSettings->addAction(QStringLiteral("Mail Settings"));
     mail->setObjectName(QStringLiteral("mnuMailSettings"));
-    connect(mail, &QAction::triggered, this, [this] { m_frmSettings->showOver(this); });
+    connect(mail, &QAction::triggered, this, [this] {
+        if (m_frmSettings)
+            m_frmSettings->showOver(this);
+    });
     QAction* print = m_popupMenuSettings->addAction(QStringLiteral("Print Settings"));
     print->setObjectName(QStringLiteral("mnuPrintSettings"));
-    connect(print, &QAction::triggered, this, [this] { m_frmPrintSettings->showOver(this); });
+    connect(print, &QAction::triggered, this, [this] {
+        if (m_frmPrintSettings)
+            m_frmPrintSettings->showOver(this);
+    });
     m_popupMenuSettings->addAction(QStringLiteral("Bank Settings"))
         ->setObjectName(QStringLiteral("mnuBankSettings"));
     connect(btnSettings, &QPushButton::clicked, this, [this, btnSettings] {
@@ -377,7 +353,8 @@ void TfrmCashelMain::FormShow() {
     m_data->qryCheckRecv().First();
     CheckRecvSourceDataChange();
 
-    m_frmUpgrade->checkAndShow(Clock::current().now().date());
+    if (m_frmUpgrade)
+        m_frmUpgrade->checkAndShow(Clock::current().now().date());
 }
 
 void TfrmCashelMain::offerToMoveAside(const QStringList& files, const QStringList& lines) {
@@ -413,7 +390,7 @@ void TfrmCashelMain::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmCashelMain::openCheck(const QString& path) {
-    m_intake->setRecipient(m_settings.EmailAddress);
+    m_intake->setRecipient(m_settings.record().EmailAddress);
     runCommand(this, [this, &path] { m_intake->OpenCheck(path); });
 }
 
@@ -440,19 +417,9 @@ void TfrmCashelMain::CheckRecvSourceDataChange() {
     if (!t.IsOpen())
         t.Open();
 
-    QStringList account{text("AccountName1")};
-    if (!text("AccountName2").isEmpty())
-        account << text("AccountName2");
-    account << text("AccountAddress1");
-    if (!text("AccountAddress2").isEmpty())
-        account << text("AccountAddress2");
-    account << QStringLiteral("%1, %2 %3")
-                   .arg(text("AccountCity"), text("AccountState"), text("AccountZip"));
-    m_memoAccount->setPlainText(account.join(QLatin1Char('\n')));
-    m_memoBankInfo->setPlainText(QStringList{text("BankName"), text("BankAddress"),
-                                             text("BankBranch"), text("BankCityStateZip"),
-                                             text("BankTelephone")}
-                                     .join(QLatin1Char('\n')));
+    const AccountValues account = StoredAccountValues(t);
+    m_memoAccount->setPlainText(PayerBlockText(account, BlockForm::Browser));
+    m_memoBankInfo->setPlainText(BankBlockText(account, BlockForm::Browser));
 
     m_dbBankNum1->setText(text("BankNum1"));
     m_dbBankNum2->setText(text("BankNum2"));
@@ -515,7 +482,7 @@ void TfrmCashelMain::chkShowOnlyUnprintedChange() {
 }
 
 Pop3Account TfrmCashelMain::mailAccount() const {
-    return Pop3AccountFromSettings(m_settings);
+    return Pop3AccountFromSettings(m_settings.record());
 }
 
 void TfrmCashelMain::btnGetMailClick() {
@@ -588,7 +555,7 @@ void TfrmCashelMain::btnGetMailClick() {
 
 void TfrmCashelMain::takeIn(const QString& path, QStringList& failures) {
     try {
-        m_intake->setRecipient(m_settings.EmailAddress);
+        m_intake->setRecipient(m_settings.record().EmailAddress);
         m_intake->OpenCheck(path);
     } catch (const Error& e) {
         failures << e.message();
@@ -599,7 +566,7 @@ void TfrmCashelMain::takeIn(const QString& path, QStringList& failures) {
 
 void TfrmCashelMain::btnPrintCheckClick() {
     runCommand(this, [this] {
-        const std::unique_ptr<PrintTarget> target = MakePrintTarget(m_settings);
+        const std::unique_ptr<PrintTarget> target = MakePrintTarget(m_settings.record());
         PrintUnprintedChecks(*m_data, *target, m_printedCount);
     });
     setPositionText();
@@ -611,7 +578,7 @@ void TfrmCashelMain::btnEndorseClick() {
     if (!Dialogs::okCancel(this, Dialogs::Icon::Information, {}, kEndorseQuestion))
         return;
     runCommand(this, [this] {
-        const std::unique_ptr<PrintTarget> target = MakePrintTarget(m_settings);
+        const std::unique_ptr<PrintTarget> target = MakePrintTarget(m_settings.record());
         PrintEndorsements(*target, m_printedCount);
     });
 }

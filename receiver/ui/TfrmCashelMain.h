@@ -1,16 +1,11 @@
 #pragma once
 
-#include "CheckIntake.h"
 #include "MailFetch.h"
 #include "SkinnedWindow.h"
 #include "TdataCashel.h"
-#include "settings/SettingsRecord.h"
-#include "settings/SettingsStore.h"
-#include "store/Database.h"
 
 #include <QString>
 #include <QStringList>
-#include <memory>
 
 class QCheckBox;
 class QFrame;
@@ -18,32 +13,42 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class CheckIntake;
 class ClickLabel;
 class MicrText;
+class ProgramSettings;
 class ShrinkLabel;
 class TfrmCashelSettings;
 class TfrmPrintSettings;
 class TfrmUpgrade;
-class TfrmViewCheckRecv;
 
 // Cashel's main window: the on-screen check of the current received check, the browser, and
-// the commands "Check Mail", "Print" and "Endorsement". It owns the program's settings record,
-// the data module and the other windows.
+// the commands "Check Mail", "Print" and "Endorsement". The program (CashelProgram) owns what it
+// works with and the other windows.
 class TfrmCashelMain : public SkinnedWindow {
     Q_OBJECT
 
 public:
+    struct Parts {
+        ProgramSettings& settings;
+        TdataCashel& data;
+        CheckIntake& intake;
+        MailFetch& fetch;
+        QString inFolder; // where fetched attachments wait for intake
+    };
     // `argument` is the program's first command-line argument (an e-check file), or empty.
-    explicit TfrmCashelMain(const QString& argument = {}, QWidget* parent = nullptr);
+    explicit TfrmCashelMain(const Parts& parts, const QString& argument = {},
+                            QWidget* parent = nullptr);
     ~TfrmCashelMain() override;
+    // The other windows, made after this one (see CashelProgram).
+    void setWindows(TfrmCashelSettings* settings, TfrmPrintSettings* printSettings,
+                    TfrmUpgrade* upgrade);
 
-    TSettingsRecord& settings() { return m_settings; }
-    TdataCashel& data() { return *m_data; }
     int printedCount() const { return m_printedCount; }
 
-    void LoadSettings();
     // False when the store refused the values (the error box has been shown).
     bool SaveSettings();
+    bool settingsSavedOnClose() const { return m_savedOnClose; }
 
     // The window commands, as the buttons run them.
     void btnGetMailClick();
@@ -58,7 +63,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void FormCreate();
     void FormShow();
     void buildWindow();
     void buildCheckPanel();
@@ -75,20 +79,15 @@ private:
     QString failedFolder() const;
     Pop3Account mailAccount() const;
 
-    QString m_argument;
+    ProgramSettings& m_settings;
+    TdataCashel* m_data;
+    CheckIntake* m_intake;
+    MailFetch& m_fetch;
     QString m_inFolder;
-    QString m_doneFolder;
-    SettingsStore m_store;
-    TSettingsRecord m_settings;
+    QString m_argument;
     bool m_savedOnClose = false;
     bool m_shown = false;
     int m_printedCount = 0;
-
-    std::unique_ptr<Database> m_db;
-    std::unique_ptr<TdataCashel> m_data;
-    std::unique_ptr<CheckIntake> m_intake;
-    std::unique_ptr<TfrmViewCheckRecv> m_frmViewCheckRecv; // its cursor goes before the database
-    MailFetch m_fetch;
 
     TfrmCashelSettings* m_frmSettings = nullptr;
     TfrmPrintSettings* m_frmPrintSettings = nullptr;

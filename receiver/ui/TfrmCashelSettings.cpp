@@ -5,9 +5,9 @@
 #include "MailSignInPanel.h"
 #include "OnScreen.h"
 #include "SecurityChoice.h"
-#include "TfrmCashelMain.h"
 #include "Widgets.h"
 #include "mail/MailSecurity.h"
+#include "settings/ProgramSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,8 +37,8 @@ const char* const kAuthenticateHint =
 
 } // namespace
 
-TfrmCashelSettings::TfrmCashelSettings(TfrmCashelMain& owner)
-    : QDialog(&owner, Qt::Dialog), m_main(owner) {
+TfrmCashelSettings::TfrmCashelSettings(ProgramSettings& settings, QWidget* parent)
+    : QDialog(parent, Qt::Dialog), m_settings(settings) {
     setObjectName(QStringLiteral("frmCashelSettings"));
     setWindowTitle(QStringLiteral("Settings"));
     setModal(false);
@@ -144,8 +144,8 @@ void TfrmCashelSettings::showOver(QWidget* owner) {
 
 void TfrmCashelSettings::FormShow() {
     runCommand(this, [this] {
-        m_main.LoadSettings();
-        const TSettingsRecord& s = m_main.settings();
+        m_settings.load();
+        const TSettingsRecord& s = m_settings.record();
         m_edtPOP3->setText(s.POP3);
         m_edtSMTP->setText(s.SMTP);
         m_edtUserID->setText(s.UserID);
@@ -169,7 +169,7 @@ void TfrmCashelSettings::updateClearText() {
 }
 
 void TfrmCashelSettings::btnSaveClick() {
-    TSettingsRecord& s = m_main.settings();
+    TSettingsRecord& s = m_settings.record();
     s.POP3 = m_edtPOP3->text();
     s.SMTP = m_edtSMTP->text();
     s.UserID = m_edtUserID->text();
@@ -182,7 +182,7 @@ void TfrmCashelSettings::btnSaveClick() {
     s.POP3Security = m_cmbPOP3Security->currentData().toString();
     s.Authenticate = m_chkAuthenticate->isChecked();
     m_signIn->store(s);
-    if (m_main.SaveSettings())
+    if (runCommand(this, [this] { m_settings.save(); }))
         close();
 }
 

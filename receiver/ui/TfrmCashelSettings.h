@@ -6,7 +6,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QSpinBox;
-class TfrmCashelMain;
+class ProgramSettings;
 class MailSignInPanel;
 
 // "Settings": the receiver's mail account. Not modal; created once and shown again and again.
@@ -14,7 +14,7 @@ class TfrmCashelSettings : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TfrmCashelSettings(TfrmCashelMain& owner);
+    TfrmCashelSettings(ProgramSettings& settings, QWidget* parent);
 
     // Shows the window centred over `owner`, filled from freshly loaded settings.
     void showOver(QWidget* owner);
@@ -24,7 +24,7 @@ public:
     void CancelClick();
 
 private:
-    TfrmCashelMain& m_main;
+    ProgramSettings& m_settings;
     QLineEdit* m_edtPOP3 = nullptr;
     QLineEdit* m_edtSMTP = nullptr;
     QLineEdit* m_edtUserID = nullptr;

@@ -5,8 +5,8 @@
 #include "OnScreen.h"
 #include "PrintChoice.h"
 #include "PrintRun.h"
-#include "TfrmCashelMain.h"
 #include "Widgets.h"
+#include "settings/ProgramSettings.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -31,8 +31,8 @@ QDoubleSpinBox* offsetBox(const char* name) {
 
 } // namespace
 
-TfrmPrintSettings::TfrmPrintSettings(TfrmCashelMain& owner)
-    : QDialog(&owner, Qt::Dialog), m_main(owner) {
+TfrmPrintSettings::TfrmPrintSettings(ProgramSettings& settings, QWidget* parent)
+    : QDialog(parent, Qt::Dialog), m_settings(settings) {
     setObjectName(QStringLiteral("frmPrintSettings"));
     setWindowTitle(QStringLiteral("Print Settings"));
     setModal(false);
@@ -91,8 +91,8 @@ void TfrmPrintSettings::showOver(QWidget* owner) {
 
 void TfrmPrintSettings::FormShow() {
     runCommand(this, [this] {
-        m_main.LoadSettings();
-        const TSettingsRecord& s = m_main.settings();
+        m_settings.load();
+        const TSettingsRecord& s = m_settings.record();
         int current = 0;
         const QList<PrintChoice::Item> items = PrintChoice::Items(s.CashelPrinter, current);
         m_cmbPrinter->clear();
@@ -133,7 +133,7 @@ void TfrmPrintSettings::applyTo(TSettingsRecord& s) const {
 void TfrmPrintSettings::btnPrintAlignmentClick() {
     // Printed with what the window shows, saved or not, so the user can measure before saving.
     runCommand(this, [this] {
-        TSettingsRecord chosen = m_main.settings();
+        TSettingsRecord chosen = m_settings.record();
         applyTo(chosen);
         const std::unique_ptr<PrintTarget> target = MakePrintTarget(chosen);
         PrintAlignmentPage(*target);
@@ -141,15 +141,15 @@ void TfrmPrintSettings::btnPrintAlignmentClick() {
 }
 
 void TfrmPrintSettings::btnSaveClick() {
-    TSettingsRecord chosen = m_main.settings();
+    TSettingsRecord chosen = m_settings.record();
     applyTo(chosen);
     if (chosen.CashelPrinter.text() == PrintChoice::PdfFolder &&
         chosen.CashelPrintFolder.isEmpty()) {
         Dialogs::error(this, QStringLiteral("Choose the folder for the PDF files."));
         return;
     }
-    applyTo(m_main.settings());
-    if (m_main.SaveSettings())
+    applyTo(m_settings.record());
+    if (runCommand(this, [this] { m_settings.save(); }))
         close();
 }
 

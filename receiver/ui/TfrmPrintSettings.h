@@ -6,7 +6,7 @@ class QComboBox;
 class QDoubleSpinBox;
 class QLineEdit;
 class QPushButton;
-class TfrmCashelMain;
+class ProgramSettings;
 struct TSettingsRecord;
 
 // "Print Settings": the printer (or PDF files into a folder) and the print offset, with an
@@ -15,7 +15,7 @@ class TfrmPrintSettings : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TfrmPrintSettings(TfrmCashelMain& owner);
+    TfrmPrintSettings(ProgramSettings& settings, QWidget* parent);
 
     // Shows the window centred over `owner`, filled from freshly loaded settings.
     void showOver(QWidget* owner);
@@ -31,7 +31,7 @@ private:
     // The window's choice written into a settings record.
     void applyTo(TSettingsRecord& settings) const;
 
-    TfrmCashelMain& m_main;
+    ProgramSettings& m_settings;
     QComboBox* m_cmbPrinter = nullptr;
     QLineEdit* m_edtPrintFolder = nullptr;
     QPushButton* m_btnBrowseFolder = nullptr;

@@ -3,6 +3,7 @@
 // "Check Mail" fetches it over POP3 and stores it, and "Print" and "Endorsement" put it through
 // the CUPS queue of the test script, whose cups-pdf printer writes one PDF per job. The fee mail
 // goes to the service's fee mailbox on the same server.
+#include "CashelProgram.h"
 #include "CashelTestSupport.h"
 #include "CheckPageLayout.h"
 #include "Dialogs.h"
@@ -364,10 +365,10 @@ private:
             TestSupport::waitUntil([&] { return !delivered.entryList(QDir::Files).isEmpty(); }),
             "the check mail was not delivered");
 
-        m_cashel = std::make_unique<TfrmCashelMain>();
-        m_cashel->show();
+        m_cashel = std::make_unique<CashelProgram>();
+        m_cashel->frmMain().show();
         m_shown.clear();
-        auto* checkMail = m_cashel->findChild<QPushButton*>(QStringLiteral("btnGetMail"));
+        auto* checkMail = m_cashel->frmMain().findChild<QPushButton*>(QStringLiteral("btnGetMail"));
         QCOMPARE(checkMail->text(), QStringLiteral("Check Mail"));
         QTest::mouseClick(checkMail, Qt::LeftButton);
         QVERIFY2(boxes().isEmpty(), qPrintable(boxes().join(u'|')));
@@ -407,7 +408,7 @@ private:
         m_shown.clear();
         QTest::mouseClick(button("btnPrintCheck"), Qt::LeftButton);
         QVERIFY2(boxes().isEmpty(), qPrintable(boxes().join(u'|')));
-        QCOMPARE(m_cashel->printedCount(), 1);
+        QCOMPARE(m_cashel->frmMain().printedCount(), 1);
         QCOMPARE(CashelTest::columnValues(
                      QDir(m_receiverHome).filePath(QStringLiteral("Drafton.sqlite")),
                      QStringLiteral("Disposition")),
@@ -564,10 +565,10 @@ private:
     }
 
     QPushButton* button(const char* name) const {
-        return m_cashel->findChild<QPushButton*>(QLatin1String(name));
+        return m_cashel->frmMain().findChild<QPushButton*>(QLatin1String(name));
     }
     QLabel* label(const char* name) const {
-        return m_cashel->findChild<QLabel*>(QLatin1String(name));
+        return m_cashel->frmMain().findChild<QLabel*>(QLatin1String(name));
     }
 
     std::unique_ptr<TestSupport::ScopedLocale> m_locale;
@@ -579,7 +580,7 @@ private:
     QString m_receiverHome;
     QStringList m_printed; // the queue's output files of this run
     std::vector<std::unique_ptr<QTemporaryDir>> m_homes;
-    std::unique_ptr<TfrmCashelMain> m_cashel;
+    std::unique_ptr<CashelProgram> m_cashel;
     CheckPageData m_page;
 };
 

@@ -1,3 +1,4 @@
+#include "CashelProgram.h"
 #include "CashelTestSupport.h"
 #include "CheckIntake.h"
 #include "Dialogs.h"
@@ -317,7 +318,8 @@ private slots:
         sendBySmtp(writerMessage(QStringLiteral("Drafton Check from Ada Payer"), c));
 
         {
-            TfrmCashelMain main;
+            CashelProgram program;
+            TfrmCashelMain& main = program.frmMain();
             main.show();
             shown.clear();
             auto* checkMail = main.findChild<QPushButton*>(QStringLiteral("btnGetMail"));
@@ -358,7 +360,8 @@ private slots:
         plant(maildir("cashel2"), writerMessage(QStringLiteral("Drafton Check"), file));
         const QString done = home.filePath(QStringLiteral("Done/")) + QFileInfo(file).fileName();
         {
-            TfrmCashelMain main;
+            CashelProgram program;
+            TfrmCashelMain& main = program.frmMain();
             main.show();
             auto* checkMail = main.findChild<QPushButton*>(QStringLiteral("btnGetMail"));
             QTest::mouseClick(checkMail, Qt::LeftButton);
@@ -419,7 +422,8 @@ private slots:
             return QStringLiteral("ok");
         });
         {
-            TfrmCashelMain main;
+            CashelProgram program;
+            TfrmCashelMain& main = program.frmMain();
             main.show();
             shown.clear();
             QTest::mouseClick(main.findChild<QPushButton*>(QStringLiteral("btnGetMail")),
@@ -457,7 +461,8 @@ private slots:
             return s.kind == Dialogs::Shown::Kind::Question ? QStringLiteral("cancel") : QString();
         });
         {
-            TfrmCashelMain main;
+            CashelProgram program;
+            TfrmCashelMain& main = program.frmMain();
             main.show();
             for (int attempt = 0; attempt < 2; ++attempt) {
                 shown.clear();
@@ -496,7 +501,8 @@ private slots:
             return QStringLiteral("ok");
         });
         {
-            TfrmCashelMain main;
+            CashelProgram program;
+            TfrmCashelMain& main = program.frmMain();
             main.show();
             shown.clear();
             QTest::mouseClick(main.findChild<QPushButton*>(QStringLiteral("btnGetMail")),

@@ -1,3 +1,4 @@
+#include "CashelProgram.h"
 #include "CashelTestSupport.h"
 #include "Dialogs.h"
 #include "PrintRun.h"
@@ -36,7 +37,8 @@ private slots:
         TestSupport::ScopedLocale locale(QStringLiteral("en_US"));
 
         {
-            TfrmCashelMain main;
+            CashelProgram program;
+            TfrmCashelMain& main = program.frmMain();
             main.show();
             shown.clear();
             QTest::mouseClick(main.findChild<QPushButton*>(QStringLiteral("btnPrintCheck")),

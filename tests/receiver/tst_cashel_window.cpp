@@ -1,3 +1,4 @@
+#include "CashelProgram.h"
 #include "CashelTestSupport.h"
 #include "CheckIntake.h"
 #include "Dialogs.h"
@@ -13,6 +14,7 @@
 #include "TfrmViewCheckRecv.h"
 #include "core/Version.h"
 #include "record/CheckFile.h"
+#include "settings/ProgramSettings.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -68,7 +70,8 @@ private slots:
         });
     }
     void cleanup() {
-        m_main.reset();
+        m_main = nullptr;
+        m_program.reset();
         Dialogs::installHandler({});
         m_clock.reset();
         m_locale.reset();
@@ -225,8 +228,8 @@ private slots:
         QCOMPARE(label("dbCheckMemo1")->text(), QStringLiteral("Rent"));
         QCOMPARE(label("dbSignature")->text(), QStringLiteral("Ada Payer"));
         // Without a picture the payer's name stands on the signature line in script.
-        QVERIFY(label("dbSignature")->isVisibleTo(m_main.get()));
-        QVERIFY(!label("imgSignature")->isVisibleTo(m_main.get()));
+        QVERIFY(label("dbSignature")->isVisibleTo(m_main));
+        QVERIFY(!label("imgSignature")->isVisibleTo(m_main));
     }
 
     void longAmountInWordsShrinksOnScreen() {
@@ -270,8 +273,8 @@ private slots:
         account.SignatureGraphic = bitmap(200, 50);
         inbox(1, account);
         start();
-        QVERIFY(label("imgSignature")->isVisibleTo(m_main.get()));
-        QVERIFY(!label("dbSignature")->isVisibleTo(m_main.get()));
+        QVERIFY(label("imgSignature")->isVisibleTo(m_main));
+        QVERIFY(!label("dbSignature")->isVisibleTo(m_main));
         QCOMPARE(label("imgSignature")->pixmap().size(), QSize(200, 50));
     }
 
@@ -293,7 +296,8 @@ private slots:
         inbox(4);
         start();
         click(button("btnPrintCheck"));
-        m_main.reset();
+        m_main = nullptr;
+        m_program.reset();
         writeCheck(home(QStringLiteral("In")), kSent.addSecs(100), sampleEditor(105));
         start();
 
@@ -435,7 +439,7 @@ private slots:
 
     void closingByThePictureSavesTheSettings() {
         start();
-        m_main->settings().Domain = QStringLiteral("example.org");
+        m_program->settings().record().Domain = QStringLiteral("example.org");
         QTest::mouseClick(findChild<ClickLabel>("imgClose"), Qt::LeftButton);
         QVERIFY(!m_main->isVisible());
         QCOMPARE(readSettings(settingsFile()).Domain.text(), QStringLiteral("example.org"));
@@ -443,7 +447,7 @@ private slots:
 
     void closingByExitSavesTheSettings() {
         start();
-        m_main->settings().Domain = QStringLiteral("exit.example.org");
+        m_program->settings().record().Domain = QStringLiteral("exit.example.org");
         click(button("btnExit"));
         QCOMPARE(readSettings(settingsFile()).Domain.text(), QStringLiteral("exit.example.org"));
     }
@@ -672,7 +676,8 @@ private slots:
 
 private:
     void start(const QString& argument = {}) {
-        m_main = std::make_unique<TfrmCashelMain>(argument);
+        m_program = std::make_unique<CashelProgram>(argument);
+        m_main = &m_program->frmMain();
         m_main->show();
     }
     // Writes `count` checks numbered from 101 into the inbox.
@@ -759,7 +764,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<TestSupport::ScopedLocale> m_locale;
     std::unique_ptr<TestSupport::ScopedClock> m_clock;
-    std::unique_ptr<TfrmCashelMain> m_main;
+    std::unique_ptr<CashelProgram> m_program;
+    TfrmCashelMain* m_main = nullptr;
     QList<Dialogs::Shown> m_shown;
     QString m_answer;
     QString m_answerFolder;

@@ -432,6 +432,7 @@ private slots:
     void editFieldValueEditsOnlyOnAChange() {
         TableCursor t(*m_db, "CheckRecv");
         t.Open();
+        QSignalSpy posting(&t, &TableCursor::aboutToPost);
         t.editFieldValue("Name", QStringLiteral("First payee"));
         QCOMPARE(t.state(), TableCursor::State::Insert);
         t.Post();
@@ -442,6 +443,9 @@ private slots:
         t.Post();
         QCOMPARE(t.RecordCount(), 1);
         QCOMPARE(t.FieldValue("Name").toString(), QStringLiteral("Renamed"));
+        // Only a post that stores an edit announces it, so a data module can complete the row.
+        t.Post();
+        QCOMPARE(posting.count(), 2);
     }
 
     // Row numbers and counts stay right on a large table without reading it all.

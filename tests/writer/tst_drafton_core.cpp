@@ -338,6 +338,28 @@ private slots:
                  PayerBlockText(data.accountValues()));
     }
 
+    // A row posted without a typed value carries its blocks too: the first row the data-change
+    // step makes, and a row added and saved as it is.
+    void postedRowsCarryTheirBlocks() {
+        {
+            TDataModule1 data(m_dbPath);
+            data.AccountSourceDataChange();
+            data.tblSourceAccount().Append();
+            data.tblSourceAccount().editFieldValue(QStringLiteral("ShowSignatureGraphic"), true);
+            data.tblSourceAccount().Post();
+        }
+        TDataModule1 data(m_dbPath);
+        QCOMPARE(data.tblSourceAccount().RecordCount(), 2);
+        for (int row = 0; row < 2; ++row) {
+            if (row == 1)
+                data.tblSourceAccount().Next();
+            QCOMPARE(data.tblSourceAccount().FieldValue(QStringLiteral("PayerMemo")).toString(),
+                     PayerBlockText(AccountValues{}));
+            QCOMPARE(data.tblSourceAccount().FieldValue(QStringLiteral("BankMemo")).toString(),
+                     BankBlockText(AccountValues{}));
+        }
+    }
+
     void sendTimeText_data() {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QDateTime>("at");

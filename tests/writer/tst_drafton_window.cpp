@@ -841,12 +841,13 @@ private slots:
         QCOMPARE(w.findChild<QPlainTextEdit*>(QStringLiteral("memoPayerInfo1"))->toPlainText(),
                  block);
         // The data module stored the block with the row when it was saved; the window only
-        // shows it.
+        // shows it, and showing leaves the row as it was, not being edited.
         QCOMPARE(m_program->dataModule()
                      .tblSourceAccount()
                      .FieldValue(QStringLiteral("PayerMemo"))
                      .toString(),
                  block);
+        QCOMPARE(m_program->dataModule().tblSourceAccount().state(), TDataModule1::State::Browse);
     }
 
     void signaturePicture() {
@@ -1026,7 +1027,7 @@ private slots:
     void settingsWindow() {
         seedAccount();
         writeSettings(25, QStringLiteral("none"), false);
-        TfrmMain& w = start();
+        start();
         click("btnSettings");
         TfrmSettings& s = m_program->frmSettings();
         QTRY_VERIFY(s.isVisible());
@@ -1048,7 +1049,8 @@ private slots:
         QCOMPARE(saved.SMTPPort, 587);
         QCOMPARE(saved.SMTPSecurity.text(), QStringLiteral("starttls"));
         QVERIFY(saved.Authenticate);
-        QCOMPARE(w.settings().SMTPPort, 587);
+        // The main window sends with the same settings object the settings window saved.
+        QCOMPARE(m_program->settings().record().SMTPPort, 587);
 
         // "Close" keeps nothing.
         click("btnSettings");

@@ -15,13 +15,6 @@ bool isComposedBlock(const QString& field) {
     return field == QLatin1String("PayerMemo") || field == QLatin1String("BankMemo");
 }
 
-bool isAccountField(const QString& column) {
-    for (const AccountField& f : AccountFields())
-        if (column.compare(QLatin1String(f.accountColumn), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 AccountValues valuesOf(const TableCursor& accounts) {
     AccountValues a;
     for (const AccountField& f : AccountFields())
@@ -36,6 +29,10 @@ TDataModule1::TDataModule1(const QString& databasePath, QObject* parent)
       m_checks(std::make_unique<TableCursor>(*m_database, QStringLiteral("Check"))),
       m_accounts(std::make_unique<TableCursor>(*m_database, QStringLiteral("Account"))) {
     connect(m_accounts.get(), &TableCursor::dataChanged, this, &TDataModule1::accountCursorChanged);
+    // The blocks are kept with the row: composed as it is stored, whoever posts it (a save, a
+    // move, the data-change step), and even when nothing but a flag was typed.
+    connect(m_accounts.get(), &TableCursor::aboutToPost, this,
+            [this] { FillAccountMemos(*m_accounts); });
     m_checks->Open();
     m_checks->Last();
     m_accounts->Open();
@@ -51,10 +48,6 @@ void TDataModule1::accountCursorChanged(const QString& field) {
     // The composed blocks follow the other fields; they change nothing on the check.
     if (isComposedBlock(field))
         return;
-    // The blocks are kept with the row, composed here so that any post stores them.
-    const State state = m_accounts->state();
-    if (isAccountField(field) && (state == State::Edit || state == State::Insert))
-        FillAccountMemos(*m_accounts);
     AccountSourceDataChange();
 }
 

@@ -18,9 +18,9 @@
 // The module hands out the account cursor (tblSourceAccount): the windows move it and edit its
 // row, the account editor through CurrentRowModel. The module keeps its rules on that cursor,
 // whoever moves or edits it: every move, value change and post runs the account data-change
-// step (accountDataChanged), which the check editor and the account editor follow, and a changed
-// account field composes the payer's and the bank's blocks into the row (FillAccountMemos), so
-// any post stores them. The register is reached through the calls below only.
+// step (accountDataChanged), which the check editor and the account editor follow, and every
+// post stores the payer's and the bank's blocks with the row (FillAccountMemos). The register is
+// reached through the calls below only.
 class TDataModule1 : public QObject {
     Q_OBJECT
 

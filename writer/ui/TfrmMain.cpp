@@ -71,8 +71,8 @@ QPixmap underlinePicture() {
 
 } // namespace
 
-TfrmMain::TfrmMain()
-    : SkinnedWindow(QSize(773, 510), QColor(40, 78, 120)),
+TfrmMain::TfrmMain(ProgramSettings& settings)
+    : SkinnedWindow(QSize(773, 510), QColor(40, 78, 120)), m_settings(settings),
       m_check(std::make_unique<TCheckFileRecord>(TCheckFileRecord::zeroed())),
       m_fee(std::make_unique<TCheckFileRecord>(TCheckFileRecord::zeroed())) {
     setObjectName(QStringLiteral("TfrmMain"));
@@ -386,17 +386,13 @@ void TfrmMain::buildCommands() {
 
 void TfrmMain::LoadSettings() {
     lblVersion->setText(Version::labelText());
-    SettingsStore store;
-    LoadWriterSettings(store, m_settings, m_settingsIncomplete);
-}
-
-void TfrmMain::SaveSettings() {
-    SettingsStore store;
-    SaveWriterSettings(store, m_settings);
+    m_settings.load();
+    if (m_settings.mailIncomplete())
+        m_settingsIncomplete = true;
 }
 
 SmtpAccount TfrmMain::smtpAccount() const {
-    SmtpAccount a = SmtpAccountFromSettings(m_settings);
+    SmtpAccount a = SmtpAccountFromSettings(m_settings.record());
     a.timeoutMs = m_mailTimeoutMs;
     return a;
 }
@@ -459,8 +455,6 @@ void TfrmMain::FormShow() {
     LoadAccountIntoCheck();
     ShowPayerBlock();
     ShowBankBlock();
-    if (m_data)
-        m_data->tblSourceAccount().Edit();
     edtPayee->setFocus();
     if (m_upgrade)
         m_upgrade->checkAndShow(Clock::current().now().date());
@@ -694,8 +688,8 @@ void TfrmMain::ValidateAndSend() {
             result = dispatch.Send(*m_check, *m_fee, m_outFolder, edtMemo->text(),
                                    edtSignature->text(), account);
         } catch (...) {
-            m_settings.SMTP = account.host;
-            m_settings.UserID = account.userId;
+            m_settings.record().SMTP = account.host;
+            m_settings.record().UserID = account.userId;
             // Closing was asked for during the send: it happens after the failure is shown.
             if (std::exchange(m_closeAfterSend, false))
                 QTimer::singleShot(0, this, &QWidget::close);
@@ -703,8 +697,8 @@ void TfrmMain::ValidateAndSend() {
         }
     }
     // The host and user name the send used stand in the record until the next load.
-    m_settings.SMTP = account.host;
-    m_settings.UserID = account.userId;
+    m_settings.record().SMTP = account.host;
+    m_settings.record().UserID = account.userId;
     m_checkPath = result.checkPath;
     m_feePath = result.feePath;
     if (m_sendStatus)

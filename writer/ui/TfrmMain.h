@@ -28,6 +28,7 @@ class ShadowLabel;
 class TDataModule1;
 class TfrmAccountEdit;
 class TfrmSendStatus;
+class ProgramSettings;
 class TfrmSettings;
 class TfrmUpgrade;
 
@@ -37,7 +38,8 @@ class TfrmMain : public SkinnedWindow {
     Q_OBJECT
 
 public:
-    TfrmMain();
+    // The program's settings, which the settings window edits too.
+    explicit TfrmMain(ProgramSettings& settings);
     ~TfrmMain() override;
 
     // The other objects of the program, made after this window (see DraftonProgram).
@@ -45,11 +47,8 @@ public:
     void setDataModule(TDataModule1* dataModule);
     void setWindows(TfrmSettings* settings, TfrmSendStatus* status, TfrmUpgrade* upgrade);
 
-    // Settings record of the writer; the settings window edits it.
-    TSettingsRecord& settings() { return m_settings; }
     bool settingsIncomplete() const { return m_settingsIncomplete; }
     void LoadSettings();
-    void SaveSettings();
 
     const TCheckFileRecord& checkRecord() const { return *m_check; }
     const TCheckFileRecord& feeRecord() const { return *m_fee; }
@@ -95,7 +94,7 @@ private:
     void edtEmailAddressEnter();
     SmtpAccount smtpAccount() const;
 
-    TSettingsRecord m_settings;
+    ProgramSettings& m_settings;
     bool m_settingsIncomplete = false;
     std::unique_ptr<TCheckFileRecord> m_check;
     std::unique_ptr<TCheckFileRecord> m_fee;

@@ -6,10 +6,10 @@
 #include "MailSignInPanel.h"
 #include "SecurityChoice.h"
 #include "TfrmAccountEdit.h"
-#include "TfrmMain.h"
 #include "Widgets.h"
 #include "core/Error.h"
 #include "mail/MailSecurity.h"
+#include "settings/ProgramSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,8 +21,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-TfrmSettings::TfrmSettings(TfrmMain& main, TfrmAccountEdit& accountEdit)
-    : QDialog(&main), m_main(main), m_accountEdit(accountEdit) {
+TfrmSettings::TfrmSettings(ProgramSettings& settings, TfrmAccountEdit& accountEdit, QWidget* parent)
+    : QDialog(parent), m_settings(settings), m_accountEdit(accountEdit) {
     setObjectName(QStringLiteral("TfrmSettings"));
     setWindowTitle(QStringLiteral("Settings"));
     setModal(false);
@@ -160,8 +160,8 @@ void TfrmSettings::showEvent(QShowEvent* event) {
 }
 
 void TfrmSettings::FormShow() {
-    m_main.LoadSettings();
-    const TSettingsRecord& s = m_main.settings();
+    m_settings.load();
+    const TSettingsRecord& s = m_settings.record();
     edtPOP3->setText(s.POP3);
     edtSMTP->setText(s.SMTP);
     edtUserID->setText(s.UserID);
@@ -182,7 +182,7 @@ void TfrmSettings::updateClearText() {
 }
 
 void TfrmSettings::btnSave() {
-    TSettingsRecord& s = m_main.settings();
+    TSettingsRecord& s = m_settings.record();
     s.POP3 = edtPOP3->text();
     s.SMTP = edtSMTP->text();
     s.UserID = edtUserID->text();
@@ -194,8 +194,8 @@ void TfrmSettings::btnSave() {
     s.SMTPSecurity = cmbSMTPSecurity->currentData().toString();
     s.Authenticate = chkAuthenticate->isChecked();
     m_signIn->store(s);
-    m_main.SaveSettings();
-    m_main.LoadSettings();
+    m_settings.save();
+    m_settings.load();
     close();
 }
 

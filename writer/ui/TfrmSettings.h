@@ -6,7 +6,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QSpinBox;
-class TfrmMain;
+class ProgramSettings;
 class TfrmAccountEdit;
 class MailSignInPanel;
 
@@ -15,7 +15,8 @@ class TfrmSettings : public QDialog {
     Q_OBJECT
 
 public:
-    TfrmSettings(TfrmMain& main, TfrmAccountEdit& accountEdit);
+    // `accountEdit` is opened by "Bank and Account Settings".
+    TfrmSettings(ProgramSettings& settings, TfrmAccountEdit& accountEdit, QWidget* parent);
 
     // Shown without blocking the main window, centred over it; a second call shows the same one.
     void ShowNonModal(QWidget* owner);
@@ -28,7 +29,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    TfrmMain& m_main;
+    ProgramSettings& m_settings;
     TfrmAccountEdit& m_accountEdit;
     QLineEdit* edtPOP3 = nullptr;
     QLineEdit* edtSMTP = nullptr;

@@ -1,8 +1,26 @@
 #include "Widgets.h"
 
+#include <QFont>
+#include <QLabel>
 #include <QPalette>
 #include <QPushButton>
 #include <QSpinBox>
+
+QFont arialFont(int pixels, bool bold) {
+    QFont f;
+    f.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+QLabel* caption(QWidget* parent, const QString& text, QPoint at, const QFont& font) {
+    auto* l = new QLabel(text, parent);
+    l->setFont(font);
+    l->adjustSize();
+    l->move(at);
+    return l;
+}
 
 void fillSilver(QWidget* widget) {
     widget->setAutoFillBackground(true);

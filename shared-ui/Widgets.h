@@ -4,6 +4,9 @@
 #include <QRect>
 #include <QString>
 
+class QFont;
+class QLabel;
+class QPoint;
 class QPushButton;
 class QSpinBox;
 class QWidget;
@@ -17,6 +20,12 @@ W* named(W* widget, const char* name) {
     widget->setObjectName(QLatin1String(name));
     return widget;
 }
+
+// The programs' texts are Arial (Liberation Sans where Arial is not installed), sized in pixels.
+QFont arialFont(int pixels, bool bold = false);
+
+// A caption at a fixed place, as wide as its text.
+QLabel* caption(QWidget* parent, const QString& text, QPoint at, const QFont& font);
 
 // The programs' windows and check panels are silver: fills the widget's background with it.
 void fillSilver(QWidget* widget);

@@ -50,16 +50,6 @@
 using DraftonUi::BlockMemo;
 
 namespace {
-QLabel* caption(QWidget* parent, const QString& text, int x, int y, int pixelSize = 11) {
-    auto* l = new QLabel(text, parent);
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(pixelSize);
-    l->setFont(f);
-    l->move(x, y);
-    l->adjustSize();
-    return l;
-}
-
 QPixmap underlinePicture() {
     QPixmap pm(250, 3);
     pm.fill(Qt::transparent);
@@ -113,10 +103,7 @@ void TfrmMain::setWindows(TfrmSettings* settings, TfrmSendStatus* status, TfrmUp
 void TfrmMain::buildChrome() {
     auto* title = new ShadowLabel(QStringLiteral("Drafton ™"), this);
     title->setObjectName(QStringLiteral("lblTitle"));
-    QFont tf(QStringLiteral("Arial"));
-    tf.setPixelSize(30);
-    tf.setBold(true);
-    title->setFont(tf);
+    title->setFont(arialFont(30, true));
     title->setStyleSheet(QStringLiteral("color: white"));
     title->move(28, 10);
     title->adjustSize();
@@ -144,10 +131,7 @@ void TfrmMain::buildChrome() {
 
     lblVersion = new ShadowLabel(QStringLiteral("Version"), this);
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
-    QFont vf(QStringLiteral("Arial"));
-    vf.setPixelSize(11);
-    vf.setBold(true);
-    lblVersion->setFont(vf);
+    lblVersion->setFont(arialFont(11, true));
     lblVersion->setStyleSheet(QStringLiteral("color: white"));
     lblVersion->setGeometry(28, 470, 140, 18);
 
@@ -170,8 +154,7 @@ void TfrmMain::buildCheckFace() {
     pnlCheck->setGeometry(20, 88, 601, 265);
     fillSilver(pnlCheck);
 
-    QFont small(QStringLiteral("Arial"));
-    small.setPixelSize(9);
+    const QFont small = arialFont(9);
 
     memoPayerInfo1 = new BlockMemo(pnlCheck);
     memoPayerInfo1->setObjectName(QStringLiteral("memoPayerInfo1"));
@@ -206,7 +189,7 @@ void TfrmMain::buildCheckFace() {
     for (auto* num : {dbLbBankNum1, dbLblBankNum2})
         connect(num, &ClickLabel::clicked, this, &TfrmMain::OpenAccountEditor);
 
-    caption(pnlCheck, QStringLiteral("Check Number"), 500, 6);
+    caption(pnlCheck, QStringLiteral("Check Number"), {500, 6}, arialFont(11));
     edtCheckNumber = new QSpinBox(pnlCheck);
     edtCheckNumber->setObjectName(QStringLiteral("edtCheckNumber"));
     edtCheckNumber->setRange(0, kLargestCheckNumber);
@@ -215,7 +198,7 @@ void TfrmMain::buildCheckFace() {
     edtCheckNumber->setValue(101);
     connect(edtCheckNumber, &QSpinBox::valueChanged, this, &TfrmMain::edtCheckNumberChange);
 
-    caption(pnlCheck, QStringLiteral("Check Date"), 405, 60);
+    caption(pnlCheck, QStringLiteral("Check Date"), {405, 60}, arialFont(11));
     edtCheckDate = new QDateEdit(pnlCheck);
     edtCheckDate->setObjectName(QStringLiteral("edtCheckDate"));
     edtCheckDate->setCalendarPopup(true);
@@ -230,7 +213,7 @@ void TfrmMain::buildCheckFace() {
         cal->setWeekdayTextFormat(Qt::Sunday, weekend);
     }
 
-    caption(pnlCheck, QStringLiteral("Pay to the Order of"), 8, 104);
+    caption(pnlCheck, QStringLiteral("Pay to the Order of"), {8, 104}, arialFont(11));
     edtPayee = new QLineEdit(QStringLiteral("XXX - Click here to enter Payee's Name"), pnlCheck);
     edtPayee->setObjectName(QStringLiteral("edtPayee"));
     edtPayee->setToolTip(QStringLiteral("click in here to edit the Payee name"));
@@ -248,8 +231,7 @@ void TfrmMain::buildCheckFace() {
     // Long amounts in words are drawn smaller to be shown whole on the line.
     lblCurrency = new ShrinkLabel(QStringLiteral("Zero and 000/100 dollars"), pnlCheck);
     lblCurrency->setObjectName(QStringLiteral("lblCurrency"));
-    QFont words(QStringLiteral("Arial"));
-    words.setPixelSize(12);
+    QFont words = arialFont(12);
     words.setItalic(true);
     lblCurrency->setFont(words);
     lblCurrency->setGeometry(8, 134, 585, 18);
@@ -257,12 +239,12 @@ void TfrmMain::buildCheckFace() {
     wordsLine->setFrameShape(QFrame::HLine);
     wordsLine->setGeometry(8, 152, 585, 2);
 
-    caption(pnlCheck, QStringLiteral("Memo"), 8, 192);
+    caption(pnlCheck, QStringLiteral("Memo"), {8, 192}, arialFont(11));
     edtMemo = new QLineEdit(pnlCheck);
     edtMemo->setObjectName(QStringLiteral("edtMemo"));
     edtMemo->setGeometry(46, 188, 230, 22);
 
-    caption(pnlCheck, QStringLiteral("Signature"), 290, 192);
+    caption(pnlCheck, QStringLiteral("Signature"), {290, 192}, arialFont(11));
     edtSignature = new QLineEdit(QString::fromLatin1(kSignatureText), pnlCheck);
     edtSignature->setObjectName(QStringLiteral("edtSignature"));
     edtSignature->setCursorPosition(0);
@@ -293,7 +275,7 @@ void TfrmMain::buildCheckFace() {
     placeMicrLine();
 
     // Below the check.
-    caption(this, QStringLiteral("Send to:"), 22, 372, 12);
+    caption(this, QStringLiteral("Send to:"), {22, 372}, arialFont(12));
     edtEmailAddress = new QLineEdit(QStringLiteral("Enter Recipient's email address here"), this);
     edtEmailAddress->setObjectName(QStringLiteral("edtEmailAddress"));
     edtEmailAddress->setToolTip(QStringLiteral("click in here to enter the Payee's email address"));
@@ -310,7 +292,7 @@ void TfrmMain::buildCheckFace() {
 }
 
 void TfrmMain::buildCommands() {
-    caption(this, QStringLiteral("Select Bank Account"), 22, 66, 12);
+    caption(this, QStringLiteral("Select Bank Account"), {22, 66}, arialFont(12));
     auto* prev = new ClickLabel(QStringLiteral("< Prev"), this);
     prev->setObjectName(QStringLiteral("lblPrev"));
     prev->setGeometry(150, 66, 50, 16);
@@ -371,7 +353,8 @@ void TfrmMain::buildCommands() {
     connect(send2, &QPushButton::clicked, this, send);
 
     // Sending later is not offered; the controls stay hidden.
-    auto* later = caption(this, QStringLiteral("Date and Time to send this:"), 22, 410);
+    auto* later =
+        caption(this, QStringLiteral("Date and Time to send this:"), {22, 410}, arialFont(11));
     later->setObjectName(QStringLiteral("lblSendLater"));
     later->hide();
     auto* chkLater = new QCheckBox(QStringLiteral("Send this check later?"), this);

@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include "Labels.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -11,11 +13,6 @@ namespace {
 Handler& handler() {
     static Handler h;
     return h;
-}
-
-QString displayText(const QString& text) {
-    QString t = text;
-    return t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 QMessageBox::Icon boxIcon(Icon icon) {
@@ -53,7 +50,7 @@ void message(QWidget* parent, Icon icon, const QString& title, const QString& te
         handler()({Shown::Kind::Message, icon, title, text});
         return;
     }
-    QMessageBox box(boxIcon(icon), title.isEmpty() ? applicationTitle() : title, displayText(text),
+    QMessageBox box(boxIcon(icon), title.isEmpty() ? applicationTitle() : title, shownText(text),
                     QMessageBox::Ok, parent);
     box.exec();
 }
@@ -66,7 +63,7 @@ bool okCancel(QWidget* parent, Icon icon, const QString& title, const QString& t
               const QString& okText) {
     if (handler())
         return handler()({Shown::Kind::Question, icon, title, text}) != QLatin1String("cancel");
-    QMessageBox box(boxIcon(icon), title.isEmpty() ? applicationTitle() : title, displayText(text),
+    QMessageBox box(boxIcon(icon), title.isEmpty() ? applicationTitle() : title, shownText(text),
                     QMessageBox::Ok | QMessageBox::Cancel, parent);
     if (!okText.isEmpty())
         box.button(QMessageBox::Ok)->setText(okText);

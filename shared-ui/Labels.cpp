@@ -32,6 +32,26 @@ void ShadowLabel::paintEvent(QPaintEvent*) {
     p.drawText(r, int(alignment()), text());
 }
 
+ClickLabel::ClickLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setCursor(Qt::PointingHandCursor);
+}
+
+void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
+    QLabel::mouseReleaseEvent(event);
+    // A press that is dragged off the label and released elsewhere is no click.
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+QString shownText(const QString& text) {
+    QString t = text;
+    return t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+QString shownText(const char* utf8) {
+    return shownText(QString::fromUtf8(utf8));
+}
+
 WebLinkLabel::WebLinkLabel(const QString& text, const QUrl& url, QWidget* parent)
     : QLabel(text, parent), m_url(url) {
     setCursor(Qt::PointingHandCursor);

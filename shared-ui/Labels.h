@@ -16,6 +16,21 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+// A label that reacts to a click, as the check face's blocks, "< Prev" / "Next >", the
+// browser's "First"/"Prev"/"Next"/"Last" and the close pictures do.
+class ClickLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit ClickLabel(const QString& text, QWidget* parent = nullptr);
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
 // A label that opens a web address in the user's browser when clicked.
 class WebLinkLabel : public QLabel {
     Q_OBJECT
@@ -33,6 +48,10 @@ protected:
 private:
     QUrl m_url;
 };
+
+// The programs write line breaks in their texts as "\r\n"; a widget shows them with "\n".
+QString shownText(const QString& text);
+QString shownText(const char* utf8);
 
 // Opens a web address with the system's handler (or the test hook); failures are silent.
 void openWebAddress(const QUrl& url);

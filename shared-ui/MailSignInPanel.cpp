@@ -169,6 +169,18 @@ void MailSignInPanel::offerFor(const QString& emailAddress) {
     m_btnUseOffer->setVisible(bool(m_offer));
 }
 
+void MailSignInPanel::setUserFields(const QLineEdit* userId, const QLineEdit* emailAddress) {
+    m_userId = userId;
+    m_emailAddress = emailAddress;
+}
+
+QString MailSignInPanel::signInUser() const {
+    const QString user = m_userId ? m_userId->text().trimmed() : QString();
+    if (!user.isEmpty())
+        return user;
+    return m_emailAddress ? m_emailAddress->text().trimmed() : QString();
+}
+
 void MailSignInPanel::signIn() {
     SettingsStore store;
     const auto p = AccountSignIn::provider(store, m_cmbProvider->currentData().toString());
@@ -177,7 +189,7 @@ void MailSignInPanel::signIn() {
     m_lblState->setText(QStringLiteral("Waiting for the sign-in in your browser..."));
     OAuthTokens tokens;
     try {
-        tokens = OAuthFlow::signIn(p->oauth, m_user ? m_user() : QString(), browser());
+        tokens = OAuthFlow::signIn(p->oauth, signInUser(), browser());
     } catch (...) {
         showState();
         throw;

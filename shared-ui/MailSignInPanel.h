@@ -5,6 +5,7 @@
 #include "oauth/OAuthFlow.h"
 #include "settings/SettingsRecord.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QComboBox;
@@ -21,8 +22,9 @@ class MailSignInPanel : public QWidget {
 public:
     explicit MailSignInPanel(QWidget* parent);
 
-    // The user the provider is asked to sign in (login hint); called at sign-in.
-    void setUserSource(std::function<QString()> user) { m_user = std::move(user); }
+    // The user the provider is asked to sign in (login hint), read at sign-in: the window's
+    // User ID, or its e-mail address while the User ID is blank.
+    void setUserFields(const QLineEdit* userId, const QLineEdit* emailAddress);
     void load(const TSettingsRecord& settings);
     void store(TSettingsRecord& settings) const;
     // Shows or hides the clear-text warning for what the window holds now.
@@ -60,7 +62,10 @@ private:
     QPushButton* m_btnUseOffer = nullptr;
     std::optional<MailProvider> m_offer;
     QString m_offeredFor;
-    std::function<QString()> m_user;
+    QString signInUser() const;
+
+    QPointer<const QLineEdit> m_userId;
+    QPointer<const QLineEdit> m_emailAddress;
     OAuthTokens m_tokens;
     QString m_tokensProvider;
 };

@@ -108,6 +108,10 @@ qreal MicrPitchForFontSize(qreal size) {
     return size * 0.9;
 }
 
+qreal MicrDigitHeight(qreal pitch) {
+    return pitch / Micr::kSquaresPerPitch * Micr::kDigitHeightSquares;
+}
+
 qreal MicrTextWidth(const QString& text, qreal pitch) {
     return text.size() * pitch;
 }

@@ -36,6 +36,10 @@ QPainterPath MicrGlyphOutline(QChar c);
 // the true 0.125 in pitch, and on screen a 13-pixel font gives 11.7-pixel characters.
 qreal MicrPitchForFontSize(qreal size);
 
+// Height of the digits at the given pitch (0.117 in at the true 0.125 in pitch). A MICR text is
+// placed by the top of its characters, on screen and on paper: its baseline lies this far below.
+qreal MicrDigitHeight(qreal pitch);
+
 // Width of a text at the given pitch: every character, drawn or blank, takes one pitch.
 qreal MicrTextWidth(const QString& text, qreal pitch);
 

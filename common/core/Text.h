@@ -22,4 +22,10 @@ inline bool blankAfterTrim(const QString& text) {
             return false;
     return true;
 }
+
+// A message for one line of output: its line breaks ("\r\n") and runs of blanks become single
+// blanks, none at the ends.
+inline QString oneLine(QString text) {
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).simplified();
+}
 } // namespace Text

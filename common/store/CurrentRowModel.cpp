@@ -30,11 +30,8 @@ bool CurrentRowModel::setData(const QModelIndex& index, const QVariant& value, i
     if (!m_cursor || !index.isValid() || index.row() != 0 || role != Qt::EditRole ||
         !m_cursor->IsOpen())
         return false;
-    if (m_cursor->FieldValue(index.column()) == value)
-        return true; // the mapper writes back unchanged fields too; they do not start an edit
-    if (m_cursor->state() == TableCursor::State::Browse)
-        m_cursor->Edit();
-    m_cursor->SetFieldValue(index.column(), value);
+    // The mapper writes back unchanged fields too; they do not start an edit.
+    m_cursor->editFieldValue(index.column(), value);
     return true;
 }
 

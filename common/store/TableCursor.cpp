@@ -335,7 +335,7 @@ bool TableCursor::IsEmpty() const {
     return m_currentId == 0 && m_state != State::Insert;
 }
 
-qint64 TableCursor::RecNo() {
+qint64 TableCursor::RecNo() const {
     if (!IsOpen() || m_currentId == 0 || m_state == State::Insert)
         return 0;
     if (!m_recNo)
@@ -343,7 +343,7 @@ qint64 TableCursor::RecNo() {
     return *m_recNo;
 }
 
-qint64 TableCursor::RecordCount() {
+qint64 TableCursor::RecordCount() const {
     if (!IsOpen())
         return 0;
     if (!m_count)
@@ -413,6 +413,7 @@ void TableCursor::Post() {
     requireOpen();
     if (m_state != State::Edit && m_state != State::Insert)
         return;
+    emit aboutToPost();
     QStringList names;
     QVariantList values;
     for (std::size_t i = 0; i < m_schema.fields.size(); ++i) {
@@ -622,6 +623,20 @@ void TableCursor::SetFieldValue(int index, const QVariant& value) {
     m_buffer.setValue(index, f.typed(value));
     m_modified[static_cast<std::size_t>(index)] = true;
     emit dataChanged(f.name);
+}
+
+void TableCursor::editFieldValue(const QString& field, const QVariant& value) {
+    editFieldValue(FieldIndex(field), value);
+}
+
+void TableCursor::editFieldValue(int index, const QVariant& value) {
+    requireOpen();
+    const QVariant current = FieldValue(index);
+    if (m_state != State::Insert && current == value && current.isNull() == value.isNull())
+        return;
+    if (m_state == State::Browse)
+        Edit();
+    SetFieldValue(index, value);
 }
 
 QSqlRecord TableCursor::Record() const {

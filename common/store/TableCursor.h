@@ -31,6 +31,8 @@
 //
 // Moving saves a pending edit first (posted when a value was set, else cancelled), as a
 // window bound to the row expects. CurrentRowModel adapts a cursor to QDataWidgetMapper.
+//
+// The const calls only read: none of them moves the cursor, posts or drops an edit.
 class TableCursor : public QObject {
     Q_OBJECT
 
@@ -65,8 +67,9 @@ public:
     bool Bof() const { return m_bof; }
     bool Eof() const { return m_eof; }
     bool IsEmpty() const;
-    qint64 RecNo();       // 1-based among the visible rows; 0 without a current row
-    qint64 RecordCount(); // visible rows
+    // Counted when first asked and kept up to date after; counting never moves the cursor.
+    qint64 RecNo() const;       // 1-based among the visible rows; 0 without a current row
+    qint64 RecordCount() const; // visible rows
 
     void Append(); // a new empty row, stored at the end when posted
     void Edit();   // on an empty table this starts a new row, as Append does
@@ -82,6 +85,11 @@ public:
     bool IsNull(const QString& field) const { return FieldValue(field).isNull(); }
     void SetFieldValue(const QString& field, const QVariant& value);
     void SetFieldValue(int index, const QVariant& value);
+    // What a field bound to the row does with a value handed to it: the same value changes
+    // nothing; another one puts a browsing row into edit mode (an empty table gets its first
+    // row) and is set.
+    void editFieldValue(int index, const QVariant& value);
+    void editFieldValue(const QString& field, const QVariant& value);
     int FieldIndex(const QString& field) const; // throws Error for an unknown column
 
     qint64 CurrentId() const { return m_currentId; } // 0 without a current row
@@ -93,6 +101,9 @@ signals:
     // value of the current row was set (field names it).
     void dataChanged(const QString& field);
     void stateChanged(TableCursor::State state);
+    // Post is about to store the row being edited or inserted: the last moment to complete it
+    // (values made from others). A value set here is stored with the row.
+    void aboutToPost();
 
 private:
     void requireOpen() const;
@@ -133,8 +144,9 @@ private:
     std::vector<bool> m_modified;
     qint64 m_idBeforeInsert = 0;
 
-    std::optional<qint64> m_count;
-    std::optional<qint64> m_recNo;
+    // Counts are kept, not recounted on each call (mutable: RecNo and RecordCount fill them).
+    mutable std::optional<qint64> m_count;
+    mutable std::optional<qint64> m_recNo;
     qint64 m_pendingId = 0;
     bool m_pendingVisible = false;
     bool m_ownWrite = false;

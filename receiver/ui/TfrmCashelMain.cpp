@@ -5,12 +5,13 @@
 #include "Command.h"
 #include "Dialogs.h"
 #include "Labels.h"
+#include "MicrText.h"
 #include "PrintRun.h"
-#include "ScreenParts.h"
 #include "SkinnedWindow.h"
 #include "TfrmCashelSettings.h"
 #include "TfrmPrintSettings.h"
 #include "TfrmUpgrade.h"
+#include "Widgets.h"
 #include "bankcodes/MicrLine.h"
 #include "core/Clock.h"
 #include "core/Error.h"
@@ -40,28 +41,12 @@
 #include <QTimer>
 
 namespace {
-QFont arialPx(int pixels, bool bold = false) {
-    QFont f;
-    f.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
-
 template <typename W>
 W* place(W* widget, const char* name, int left, int top) {
     widget->setObjectName(QLatin1String(name));
     widget->adjustSize();
     widget->move(left, top);
     return widget;
-}
-
-QLabel* caption(QWidget* parent, const QString& text, int left, int top) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(arialPx(11, true));
-    l->adjustSize();
-    l->move(left, top);
-    return l;
 }
 
 // A bound label whose right edge stays at `right`.
@@ -81,14 +66,6 @@ QFrame* underline(QWidget* parent, int left, int top, int width) {
     return line;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text, int left, int top,
-                    int width = 100, int height = 25) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(left, top, width, height);
-    return b;
-}
-
 const QString kEndorseQuestion = QStringLiteral(
     "Please re-insert the checks in the printer to print on the\r\nreverse side.\r\n\r\nTurn the "
     "sheets over from top to bottom, not from left to right: the edge marked \"this edge in "
@@ -102,7 +79,7 @@ TfrmCashelMain::TfrmCashelMain(const Parts& parts, const QString& argument, QWid
       m_inFolder(parts.inFolder), m_argument(argument) {
     setObjectName(QStringLiteral("frmCashelMain"));
     setWindowTitle(QStringLiteral("Cashel >> Norvane"));
-    setFont(arialPx(11));
+    setFont(arialFont(11));
     buildWindow();
     m_lblVersion->setText(Version::labelText());
     m_lblVersion->adjustSize();
@@ -126,17 +103,17 @@ bool TfrmCashelMain::SaveSettings() {
 
 void TfrmCashelMain::buildWindow() {
     auto* title = new ShadowLabel(QStringLiteral("Cashel ™"), this);
-    title->setFont(arialPx(19, true));
+    title->setFont(arialFont(19, true));
     place(title, "lblDrafton1", 24, 16);
 
     m_lblVersion = new ShadowLabel(QStringLiteral("Version"), this);
-    m_lblVersion->setFont(arialPx(11, true));
+    m_lblVersion->setFont(arialFont(11, true));
     place(m_lblVersion, "lblVersion", 21, 476);
 
     auto* web = new WebLinkLabel(QStringLiteral("Norvane"),
                                  QUrl(QStringLiteral("http://") + ServiceConfig::webSite()), this);
     web->setToolTip(QStringLiteral("Clicke to go to Norvane Web Site"));
-    web->setFont(arialPx(13, true));
+    web->setFont(arialFont(13, true));
     place(web, "lblWeb", 600, 20);
 
     auto* imgClose = new ClickLabel(QString(), this);
@@ -172,20 +149,24 @@ void TfrmCashelMain::buildWindow() {
     connect(m_chkShowOnlyUnprinted, &QCheckBox::toggled, this,
             &TfrmCashelMain::chkShowOnlyUnprintedChange);
 
-    auto* btnGetMail = button(this, "btnGetMail", QStringLiteral("Check Mail"), 32, 80);
+    auto* btnGetMail =
+        placedButton(this, "btnGetMail", QStringLiteral("Check Mail"), {32, 80, 100, 25});
     btnGetMail->setToolTip(QStringLiteral("Check your email for new checks\n"
                                           "Hold Shift while clicking to read every message again"));
     connect(btnGetMail, &QPushButton::clicked, this, &TfrmCashelMain::btnGetMailClick);
-    m_btnPrintCheck = button(this, "btnPrintCheck", QStringLiteral("Print"), 32, 136);
+    m_btnPrintCheck =
+        placedButton(this, "btnPrintCheck", QStringLiteral("Print"), {32, 136, 100, 25});
     m_btnPrintCheck->setToolTip(QStringLiteral("Print all unprinted checks"));
     connect(m_btnPrintCheck, &QPushButton::clicked, this, &TfrmCashelMain::btnPrintCheckClick);
-    m_btnEndorse = button(this, "btnEndorse", QStringLiteral("Endorsement"), 32, 168);
+    m_btnEndorse =
+        placedButton(this, "btnEndorse", QStringLiteral("Endorsement"), {32, 168, 100, 25});
     m_btnEndorse->setEnabled(false);
     connect(m_btnEndorse, &QPushButton::clicked, this, &TfrmCashelMain::btnEndorseClick);
 
-    auto* btnSettings = button(this, "btnSettings", QStringLiteral("Settings"), 432, 448, 100, 40);
-    button(this, "btnHelp", QStringLiteral("Help"), 540, 448, 100, 40);
-    auto* btnExit = button(this, "btnExit", QStringLiteral("EXIT"), 648, 448, 100, 40);
+    auto* btnSettings =
+        placedButton(this, "btnSettings", QStringLiteral("Settings"), {432, 448, 100, 40});
+    placedButton(this, "btnHelp", QStringLiteral("Help"), {540, 448, 100, 40});
+    auto* btnExit = placedButton(this, "btnExit", QStringLiteral("EXIT"), {648, 448, 100, 40});
     connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
 
     m_popupMenuSettings = new QMenu(this);
@@ -214,9 +195,8 @@ void TfrmCashelMain::buildCheckPanel() {
     m_pnlCheck->setObjectName(QStringLiteral("pnlCheck"));
     m_pnlCheck->setGeometry(152, 64, 601, 265);
     m_pnlCheck->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    m_pnlCheck->setAutoFillBackground(true);
+    fillSilver(m_pnlCheck);
     QPalette silver = m_pnlCheck->palette();
-    silver.setColor(QPalette::Window, QColor(192, 192, 192));
     silver.setColor(QPalette::Base, QColor(192, 192, 192));
     silver.setColor(QPalette::WindowText, Qt::black);
     silver.setColor(QPalette::Text, Qt::black);
@@ -228,7 +208,7 @@ void TfrmCashelMain::buildCheckPanel() {
         m->setObjectName(QLatin1String(name));
         m->setReadOnly(true);
         m->setFrameShape(QFrame::NoFrame);
-        m->setFont(arialPx(11));
+        m->setFont(arialFont(11));
         m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -249,36 +229,36 @@ void TfrmCashelMain::buildCheckPanel() {
     underline(p, 389, 32, 70);
     m_dbBankNum2 = centred("dbBankNUm2", 392, 32);
 
-    caption(p, QStringLiteral("Check Number"), 501, 8);
+    caption(p, QStringLiteral("Check Number"), {501, 8}, arialFont(11, true));
     m_dbCheckNumber = rightAligned(p, "dbCheckNumber", 585, 24);
-    caption(p, QStringLiteral("Check Date"), 517, 48);
+    caption(p, QStringLiteral("Check Date"), {517, 48}, arialFont(11, true));
     m_dbCheckDate = rightAligned(p, "dbCheckDate", 585, 64);
-    caption(p, QStringLiteral("Amount"), 535, 88);
+    caption(p, QStringLiteral("Amount"), {535, 88}, arialFont(11, true));
     m_dbCheckAmount = rightAligned(p, "dbCheckAmount", 585, 104);
 
-    caption(p, QStringLiteral("Pay to the Order of"), 13, 102);
+    caption(p, QStringLiteral("Pay to the Order of"), {13, 102}, arialFont(11, true));
     // Long texts shrink to their places, then are cut, as on the printed check.
     m_dbPayeeName = new ShrinkLabel(p);
     m_dbPayeeName->setSmallestPixelSize(9);
     m_dbPayeeName->setObjectName(QStringLiteral("dbPayeeName"));
-    m_dbPayeeName->setFont(arialPx(13));
+    m_dbPayeeName->setFont(arialFont(13));
     m_dbPayeeName->setGeometry(27, 120, 440, 16);
     underline(p, 24, 136, 449);
 
     m_dbAmountText = new ShrinkLabel(p);
     m_dbAmountText->setObjectName(QStringLiteral("dbAmountText"));
-    m_dbAmountText->setFont(arialPx(13, true));
+    m_dbAmountText->setFont(arialFont(13, true));
     m_dbAmountText->setGeometry(28, 152, 565, 18);
 
-    caption(p, QStringLiteral("Memo"), 13, 192);
+    caption(p, QStringLiteral("Memo"), {13, 192}, arialFont(11, true));
     m_dbCheckMemo1 = new ShrinkLabel(p);
     m_dbCheckMemo1->setSmallestPixelSize(9);
     m_dbCheckMemo1->setObjectName(QStringLiteral("dbCheckMemo1"));
-    m_dbCheckMemo1->setFont(arialPx(13));
+    m_dbCheckMemo1->setFont(arialFont(13));
     m_dbCheckMemo1->setGeometry(25, 208, 200, 16);
     underline(p, 24, 224, 201);
 
-    auto* sig = caption(p, QStringLiteral("Signature"), 277, 192);
+    auto* sig = caption(p, QStringLiteral("Signature"), {277, 192}, arialFont(11, true));
     sig->setFixedWidth(68);
     sig->setAlignment(Qt::AlignHCenter);
     m_imgSignature = new QLabel(p);

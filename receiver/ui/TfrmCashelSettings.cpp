@@ -1,9 +1,11 @@
 #include "TfrmCashelSettings.h"
 
 #include "Command.h"
+#include "Labels.h"
 #include "MailSignInPanel.h"
 #include "OnScreen.h"
 #include "SecurityChoice.h"
+#include "Widgets.h"
 #include "mail/MailSecurity.h"
 #include "settings/ProgramSettings.h"
 
@@ -33,23 +35,6 @@ const char* const kAuthenticateHint =
     "checking this\r\nbox (and making sure you have the right UserID and Password\r\nin the boxes "
     "above).";
 
-QString shown(const char* text) {
-    return QString::fromUtf8(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-
-QLineEdit* edit(const char* name) {
-    auto* e = new QLineEdit;
-    e->setObjectName(QLatin1String(name));
-    return e;
-}
-
-QSpinBox* spinner(const char* name, int maximum, int initial) {
-    auto* s = new QSpinBox;
-    s->setObjectName(QLatin1String(name));
-    s->setRange(1, maximum);
-    s->setValue(initial);
-    return s;
-}
 } // namespace
 
 TfrmCashelSettings::TfrmCashelSettings(ProgramSettings& settings, QWidget* parent)
@@ -57,32 +42,29 @@ TfrmCashelSettings::TfrmCashelSettings(ProgramSettings& settings, QWidget* paren
     setObjectName(QStringLiteral("frmCashelSettings"));
     setWindowTitle(QStringLiteral("Settings"));
     setModal(false);
-    QPalette silver = palette();
-    silver.setColor(QPalette::Window, QColor(192, 192, 192));
-    setPalette(silver);
-    setAutoFillBackground(true);
+    fillSilver(this);
 
     auto* heading = new QLabel(QStringLiteral("Mail Settings"));
     heading->setObjectName(QStringLiteral("lblMailSettings"));
     QFont big = heading->font();
     big.setPixelSize(16);
     heading->setFont(big);
-    auto* title = new QLabel(shown(kTitle));
+    auto* title = new QLabel(shownText(kTitle));
     title->setObjectName(QStringLiteral("lblTitle"));
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
 
-    m_edtPOP3 = edit("edtPOP3");
-    m_edtSMTP = edit("edtSMTP");
-    m_edtUserID = edit("edtUserID");
-    m_edtPassword = edit("edtPassword"); // shown in clear, as the user typed it
-    m_edtDomain = edit("edtDomain");
+    m_edtPOP3 = named(new QLineEdit, "edtPOP3");
+    m_edtSMTP = named(new QLineEdit, "edtSMTP");
+    m_edtUserID = named(new QLineEdit, "edtUserID");
+    m_edtPassword = named(new QLineEdit, "edtPassword"); // shown in clear, as the user typed it
+    m_edtDomain = named(new QLineEdit, "edtDomain");
     m_edtDomain->setToolTip(QStringLiteral("this is often not required"));
-    m_edtEmailAddress = edit("edtEmailAddress");
-    m_edtEmailFrequency = spinner("edtEmailFrequency", 999, 5);
-    m_edtPOP3Port = spinner("edtPOP3Port", 65535, 110);
-    m_edtSMTPPort = spinner("edtSMTPPort", 65535, 25);
+    m_edtEmailAddress = named(new QLineEdit, "edtEmailAddress");
+    m_edtEmailFrequency = numberSpinner("edtEmailFrequency", 999, 5);
+    m_edtPOP3Port = numberSpinner("edtPOP3Port", 65535, 110);
+    m_edtSMTPPort = numberSpinner("edtSMTPPort", 65535, 25);
     m_cmbPOP3Security = new QComboBox;
     m_cmbPOP3Security->setObjectName(QStringLiteral("cmbPOP3Security"));
     m_cmbPOP3Security->addItem(QStringLiteral("None"),
@@ -93,7 +75,7 @@ TfrmCashelSettings::TfrmCashelSettings(ProgramSettings& settings, QWidget* paren
                                MailSecurityText::toText(MailSecurity::Tls));
     m_chkAuthenticate = new QCheckBox(QStringLiteral("Authentication required by your ISP?"));
     m_chkAuthenticate->setObjectName(QStringLiteral("chkAuthenticate"));
-    m_chkAuthenticate->setToolTip(shown(kAuthenticateHint));
+    m_chkAuthenticate->setToolTip(shownText(kAuthenticateHint));
 
     auto* frequency = new QHBoxLayout;
     frequency->addWidget(new QLabel(QStringLiteral("Look for incoming checks every")));
@@ -114,10 +96,7 @@ TfrmCashelSettings::TfrmCashelSettings(ProgramSettings& settings, QWidget* paren
     form->addRow(QStringLiteral("Incoming Mail Security  "), m_cmbPOP3Security);
     form->addRow(m_chkAuthenticate);
     m_signIn = new MailSignInPanel(this);
-    m_signIn->setUserSource([this] {
-        return m_edtUserID->text().trimmed().isEmpty() ? m_edtEmailAddress->text().trimmed()
-                                                       : m_edtUserID->text().trimmed();
-    });
+    m_signIn->setUserFields(m_edtUserID, m_edtEmailAddress);
     form->addRow(m_signIn);
     connect(m_signIn, &MailSignInPanel::signInChanged, this, [this] { updateClearText(); });
     connect(m_edtEmailAddress, &QLineEdit::editingFinished, this,

@@ -5,6 +5,7 @@
 #include "OnScreen.h"
 #include "PrintChoice.h"
 #include "PrintRun.h"
+#include "Widgets.h"
 #include "settings/ProgramSettings.h"
 
 #include <QComboBox>
@@ -28,11 +29,6 @@ QDoubleSpinBox* offsetBox(const char* name) {
     return box;
 }
 
-QPushButton* pushButton(const char* name, const QString& text) {
-    auto* b = new QPushButton(text);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
 } // namespace
 
 TfrmPrintSettings::TfrmPrintSettings(ProgramSettings& settings, QWidget* parent)
@@ -40,22 +36,19 @@ TfrmPrintSettings::TfrmPrintSettings(ProgramSettings& settings, QWidget* parent)
     setObjectName(QStringLiteral("frmPrintSettings"));
     setWindowTitle(QStringLiteral("Print Settings"));
     setModal(false);
-    QPalette silver = palette();
-    silver.setColor(QPalette::Window, QColor(192, 192, 192));
-    setPalette(silver);
-    setAutoFillBackground(true);
+    fillSilver(this);
 
     m_cmbPrinter = new QComboBox;
     m_cmbPrinter->setObjectName(QStringLiteral("cmbPrinter"));
     m_edtPrintFolder = new QLineEdit;
     m_edtPrintFolder->setObjectName(QStringLiteral("edtPrintFolder"));
-    m_btnBrowseFolder = pushButton("btnBrowseFolder", QStringLiteral("Browse..."));
+    m_btnBrowseFolder = named(new QPushButton(QStringLiteral("Browse...")), "btnBrowseFolder");
     m_edtOffsetX = offsetBox("edtOffsetX");
     m_edtOffsetX->setToolTip(QStringLiteral("Moves the printing right (+) or left (-)"));
     m_edtOffsetY = offsetBox("edtOffsetY");
     m_edtOffsetY->setToolTip(QStringLiteral("Moves the printing down (+) or up (-)"));
     auto* btnPrintAlignment =
-        pushButton("btnPrintAlignment", QStringLiteral("Print alignment page"));
+        named(new QPushButton(QStringLiteral("Print alignment page")), "btnPrintAlignment");
     btnPrintAlignment->setToolTip(
         QStringLiteral("Prints rulers and the MICR line's box with these settings"));
 
@@ -70,8 +63,8 @@ TfrmPrintSettings::TfrmPrintSettings(ProgramSettings& settings, QWidget* parent)
     form->addRow(QStringLiteral("Print offset, vertical  "), m_edtOffsetY);
     form->addRow(btnPrintAlignment);
 
-    auto* btnSave = pushButton("btnSave", QStringLiteral("Save and Exit"));
-    auto* btnCancel = pushButton("btnCancel", QStringLiteral("Cancel"));
+    auto* btnSave = named(new QPushButton(QStringLiteral("Save and Exit")), "btnSave");
+    auto* btnCancel = named(new QPushButton(QStringLiteral("Cancel")), "btnCancel");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnSave);

@@ -394,6 +394,53 @@ private slots:
         QVERIFY(!(model.flags(model.index(0, 0)) & Qt::ItemIsEditable));
     }
 
+    // What only reads, reads: through a const cursor nothing moves, posts or drops an edit, and
+    // no window is told of a change.
+    void constCallsLeaveTheCursorAlone() {
+        TableCursor t(*m_db, "CheckRecv");
+        t.Open();
+        const QList<qint64> ids = addChecks(t, {0, 1, 0});
+        useUnprintedFilter(t);
+        t.Last();
+        t.Edit();
+        t.SetFieldValue("Name", "Typed");
+        QSignalSpy changed(&t, &TableCursor::dataChanged);
+        QSignalSpy stateChanged(&t, &TableCursor::stateChanged);
+        const TableCursor& reader = t;
+        QCOMPARE(reader.RecordCount(), 2);
+        QCOMPARE(reader.RecNo(), 2);
+        QCOMPARE(reader.FieldValue("Name").toString(), QStringLiteral("Typed"));
+        QCOMPARE(reader.Record().value("Name").toString(), QStringLiteral("Typed"));
+        QVERIFY(!reader.IsEmpty());
+        QVERIFY(reader.Modified());
+        QCOMPARE(reader.CurrentId(), ids[2]);
+        QCOMPARE(reader.state(), TableCursor::State::Edit);
+        QVERIFY(reader.Eof());
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(stateChanged.count(), 0);
+    }
+
+    // A value handed over as a bound field hands it: the same value starts no edit, another
+    // puts the row into edit mode; an empty table gets its first row.
+    void editFieldValueEditsOnlyOnAChange() {
+        TableCursor t(*m_db, "CheckRecv");
+        t.Open();
+        QSignalSpy posting(&t, &TableCursor::aboutToPost);
+        t.editFieldValue("Name", QStringLiteral("First payee"));
+        QCOMPARE(t.state(), TableCursor::State::Insert);
+        t.Post();
+        t.editFieldValue("Name", QStringLiteral("First payee"));
+        QCOMPARE(t.state(), TableCursor::State::Browse);
+        t.editFieldValue("Name", QStringLiteral("Renamed"));
+        QCOMPARE(t.state(), TableCursor::State::Edit);
+        t.Post();
+        QCOMPARE(t.RecordCount(), 1);
+        QCOMPARE(t.FieldValue("Name").toString(), QStringLiteral("Renamed"));
+        // Only a post that stores an edit announces it, so a data module can complete the row.
+        t.Post();
+        QCOMPARE(posting.count(), 2);
+    }
+
     // Row numbers and counts stay right on a large table without reading it all.
     void largeTable() {
         constexpr int rows = 100000;

@@ -22,8 +22,8 @@ void seedAccount(const QString& databasePath, int lastCheckNumber) {
                                                            {"BankNum1", "12-34"},
                                                            {"BankNum2", "5678"}};
     for (const auto& [column, value] : values)
-        data.setAccountValue(QLatin1String(column), QLatin1String(value));
-    data.accountPost();
+        data.tblSourceAccount().editFieldValue(QLatin1String(column), QLatin1String(value));
+    data.tblSourceAccount().Post();
     if (lastCheckNumber > 0) {
         auto record = std::make_unique<TCheckFileRecord>(TCheckFileRecord::zeroed());
         record->CheckNumber = lastCheckNumber;

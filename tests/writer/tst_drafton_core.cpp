@@ -291,24 +291,28 @@ private slots:
     void firstStartMakesAnAccount() {
         // Opening the empty table runs the data-change step, which gives it its first row.
         TDataModule1 data(m_dbPath);
-        QCOMPARE(data.accountCount(), 1);
+        QCOMPARE(data.tblSourceAccount().RecordCount(), 1);
         int changes = 0;
         connect(&data, &TDataModule1::accountDataChanged, this, [&] { ++changes; });
         data.AccountSourceDataChange();
-        QCOMPARE(data.accountCount(), 1);
-        QVERIFY(data.accountId() > 0);
-        QCOMPARE(data.accountText(QStringLiteral("Signature")),
+        QCOMPARE(data.tblSourceAccount().RecordCount(), 1);
+        QVERIFY(data.tblSourceAccount().CurrentId() > 0);
+        QCOMPARE(data.tblSourceAccount().FieldValue(QStringLiteral("Signature")).toString(),
                  QString::fromLatin1(kSignatureText));
-        QCOMPARE(data.accountValue(QStringLiteral("ShowSignatureGraphic")).toBool(), false);
-        QVERIFY(!data.accountValue(QStringLiteral("ShowSignatureGraphic")).isNull());
+        QCOMPARE(
+            data.tblSourceAccount().FieldValue(QStringLiteral("ShowSignatureGraphic")).toBool(),
+            false);
+        QVERIFY(
+            !data.tblSourceAccount().FieldValue(QStringLiteral("ShowSignatureGraphic")).isNull());
         QVERIFY(changes > 0);
         // A chosen signature text is kept.
-        data.setAccountValue(QStringLiteral("Signature"), QStringLiteral("Mine"));
-        data.accountPost();
+        data.tblSourceAccount().editFieldValue(QStringLiteral("Signature"), QStringLiteral("Mine"));
+        data.tblSourceAccount().Post();
         TDataModule1 again(m_dbPath);
         again.AccountSourceDataChange();
-        QCOMPARE(again.accountCount(), 1);
-        QCOMPARE(again.accountText(QStringLiteral("Signature")), QStringLiteral("Mine"));
+        QCOMPARE(again.tblSourceAccount().RecordCount(), 1);
+        QCOMPARE(again.tblSourceAccount().FieldValue(QStringLiteral("Signature")).toString(),
+                 QStringLiteral("Mine"));
     }
 
     // The payer's and bank's blocks are stored with the row by the data module, whoever edits
@@ -316,16 +320,21 @@ private slots:
     void storedBlocksFollowTheFields() {
         {
             TDataModule1 data(m_dbPath);
-            data.setAccountValue(QStringLiteral("AccountName1"), QStringLiteral("Ann"));
-            data.setAccountValue(QStringLiteral("AccountAddress1"), QStringLiteral("2 Oak"));
-            data.setAccountValue(QStringLiteral("BankName"), QStringLiteral("Oak bank"));
-            data.accountPost();
+            data.tblSourceAccount().editFieldValue(QStringLiteral("AccountName1"),
+                                                   QStringLiteral("Ann"));
+            data.tblSourceAccount().editFieldValue(QStringLiteral("AccountAddress1"),
+                                                   QStringLiteral("2 Oak"));
+            data.tblSourceAccount().editFieldValue(QStringLiteral("BankName"),
+                                                   QStringLiteral("Oak bank"));
+            data.tblSourceAccount().Post();
         }
         TDataModule1 data(m_dbPath);
-        QCOMPARE(data.accountState(), TDataModule1::State::Browse);
-        QCOMPARE(data.accountText(QStringLiteral("PayerMemo")), QStringLiteral("Ann\n2 Oak\n"));
-        QCOMPARE(data.accountText(QStringLiteral("BankMemo")), QStringLiteral("OAK BANK\n\n\n\n"));
-        QCOMPARE(data.accountText(QStringLiteral("PayerMemo")),
+        QCOMPARE(data.tblSourceAccount().state(), TDataModule1::State::Browse);
+        QCOMPARE(data.tblSourceAccount().FieldValue(QStringLiteral("PayerMemo")).toString(),
+                 QStringLiteral("Ann\n2 Oak\n"));
+        QCOMPARE(data.tblSourceAccount().FieldValue(QStringLiteral("BankMemo")).toString(),
+                 QStringLiteral("OAK BANK\n\n\n\n"));
+        QCOMPARE(data.tblSourceAccount().FieldValue(QStringLiteral("PayerMemo")).toString(),
                  PayerBlockText(data.accountValues()));
     }
 
@@ -335,18 +344,18 @@ private slots:
         {
             TDataModule1 data(m_dbPath);
             data.AccountSourceDataChange();
-            data.accountInsert();
-            data.setAccountValue(QStringLiteral("ShowSignatureGraphic"), true);
-            data.accountPost();
+            data.tblSourceAccount().Append();
+            data.tblSourceAccount().editFieldValue(QStringLiteral("ShowSignatureGraphic"), true);
+            data.tblSourceAccount().Post();
         }
         TDataModule1 data(m_dbPath);
-        QCOMPARE(data.accountCount(), 2);
+        QCOMPARE(data.tblSourceAccount().RecordCount(), 2);
         for (int row = 0; row < 2; ++row) {
             if (row == 1)
-                data.accountNext();
-            QCOMPARE(data.accountValue(QStringLiteral("PayerMemo")).toString(),
+                data.tblSourceAccount().Next();
+            QCOMPARE(data.tblSourceAccount().FieldValue(QStringLiteral("PayerMemo")).toString(),
                      PayerBlockText(AccountValues{}));
-            QCOMPARE(data.accountValue(QStringLiteral("BankMemo")).toString(),
+            QCOMPARE(data.tblSourceAccount().FieldValue(QStringLiteral("BankMemo")).toString(),
                      BankBlockText(AccountValues{}));
         }
     }
@@ -504,9 +513,9 @@ private slots:
         const QString domain = qEnvironmentVariable("NORVANE_TEST_DOMAIN");
         TDataModule1 data(m_dbPath);
         data.AccountSourceDataChange();
-        data.setAccountValue(QStringLiteral("AccountName1"),
-                             QStringLiteral("J\u00fcrgen \u00d6d\u00f6n"));
-        data.accountPost();
+        data.tblSourceAccount().editFieldValue(QStringLiteral("AccountName1"),
+                                               QStringLiteral("J\u00fcrgen \u00d6d\u00f6n"));
+        data.tblSourceAccount().Post();
         CheckCipher cipher;
         SmtpTransport transport;
         CheckDispatch dispatch(data, cipher, transport);
@@ -635,8 +644,9 @@ private slots:
     void dispatchOrder() {
         TDataModule1 data(m_dbPath);
         data.AccountSourceDataChange();
-        data.setAccountValue(QStringLiteral("AccountName1"), QStringLiteral("Ada Payer"));
-        data.accountPost();
+        data.tblSourceAccount().editFieldValue(QStringLiteral("AccountName1"),
+                                               QStringLiteral("Ada Payer"));
+        data.tblSourceAccount().Post();
         CheckCipher cipher;
         RecordingTransport transport;
         CheckDispatch dispatch(data, cipher, transport);
@@ -676,7 +686,7 @@ private slots:
             QCOMPARE(row.Amount, qint64(125000));
             QCOMPARE(row.PayeeName, QStringLiteral("Bob"));
             QCOMPARE(row.PayeeEmail, QStringLiteral("bob@x"));
-            QCOMPARE(row.SourceAccount, data.accountId());
+            QCOMPARE(row.SourceAccount, data.tblSourceAccount().CurrentId());
             QCOMPARE(row.Memo1, QStringLiteral("rent"));
             QCOMPARE(row.Signature, QStringLiteral("sig"));
             QCOMPARE(row.GUID, check->guidText());

@@ -6,6 +6,7 @@
 #include "DraftonTestSupport.h"
 #include "FaceWidgets.h"
 #include "Labels.h"
+#include "MicrText.h"
 #include "SmtpTransport.h"
 #include "TDataModule1.h"
 #include "TestSupport.h"
@@ -40,8 +41,6 @@
 #include <QWheelEvent>
 #include <QtTest>
 #include <algorithm>
-
-using DraftonUi::MicrText;
 
 namespace {
 using TestSupport::env;
@@ -115,7 +114,7 @@ private slots:
     void firstStart() {
         TfrmMain& w = start();
         QVERIFY(QFileInfo(m_home->filePath(QStringLiteral("out"))).isDir());
-        QCOMPARE(m_program->dataModule().accountCount(), 1);
+        QCOMPARE(m_program->dataModule().tblSourceAccount().RecordCount(), 1);
         QCOMPARE(spin("edtCheckNumber")->value(), 101);
         QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("edtSignature"))->text(),
                  QString::fromLatin1(kSignatureText));
@@ -662,8 +661,16 @@ private slots:
         QTest::keyClicks(editor.field(QStringLiteral("BankName")), QStringLiteral("Elm bank"));
         QTest::keyClicks(editor.field(QStringLiteral("AccountNumber")), QStringLiteral("777"));
         QCOMPARE(payerBlock->toPlainText(), QStringLiteral("Second Account\n9 Elm Rd\n"));
+        // The bound field shows the row as it changes yet keeps the caret where the user types.
+        QLineEdit* address = editor.field(QStringLiteral("AccountAddress1"));
+        address->setCursorPosition(1);
+        QTest::keyClicks(address, QStringLiteral("9"));
+        QCOMPARE(address->text(), QStringLiteral("99 Elm Rd"));
+        QCOMPARE(address->cursorPosition(), 2);
+        QTest::keyClick(address, Qt::Key_Backspace);
+        QCOMPARE(payerBlock->toPlainText(), QStringLiteral("Second Account\n9 Elm Rd\n"));
         editor.findChild<QPushButton*>(QStringLiteral("btnSave"))->click();
-        QCOMPARE(m_program->dataModule().accountCount(), 2);
+        QCOMPARE(m_program->dataModule().tblSourceAccount().RecordCount(), 2);
         QVERIFY(!editor.findChild<QLabel*>(QStringLiteral("dbID"))->text().isEmpty());
         QCOMPARE(w.findChild<QPlainTextEdit*>(QStringLiteral("memoPayerBankInfo"))
                      ->toPlainText()
@@ -711,13 +718,13 @@ private slots:
         w.OpenAccountEditor();
         m_answerQuestion = QStringLiteral("cancel");
         editor.findChild<QToolButton*>(QStringLiteral("navDelete"))->click();
-        QCOMPARE(m_program->dataModule().accountCount(), 2);
+        QCOMPARE(m_program->dataModule().tblSourceAccount().RecordCount(), 2);
         m_answerQuestion = QStringLiteral("ok");
         editor.findChild<QToolButton*>(QStringLiteral("navDelete"))->click();
-        QCOMPARE(m_program->dataModule().accountCount(), 1);
+        QCOMPARE(m_program->dataModule().tblSourceAccount().RecordCount(), 1);
         QCOMPARE(payerBlock->toPlainText().section(u'\n', 0, 0), QStringLiteral("Ada Payer"));
         editor.close();
-        m_program->dataModule().accountLast();
+        m_program->dataModule().tblSourceAccount().Last();
 
         // "< Prev" goes back to the first account.
         QTest::mouseClick(w.findChild<QLabel*>(QStringLiteral("lblPrev")), Qt::LeftButton);
@@ -741,16 +748,20 @@ private slots:
         {
             TDataModule1 data(DataFolder::databasePath());
             for (qsizetype i = 0; i + 1 < values.size(); i += 2)
-                data.setAccountValue(values.at(i), values.at(i + 1));
-            data.accountPost();
+                data.tblSourceAccount().editFieldValue(values.at(i), values.at(i + 1));
+            data.tblSourceAccount().Post();
         }
         TfrmMain& w = start();
         QCOMPARE(w.findChild<QPlainTextEdit*>(QStringLiteral("memoPayerInfo1"))->toPlainText(),
                  block);
         // The data module stored the block with the row when it was saved; the window only
         // shows it, and showing leaves the row as it was, not being edited.
-        QCOMPARE(m_program->dataModule().accountText(QStringLiteral("PayerMemo")), block);
-        QCOMPARE(m_program->dataModule().accountState(), TDataModule1::State::Browse);
+        QCOMPARE(m_program->dataModule()
+                     .tblSourceAccount()
+                     .FieldValue(QStringLiteral("PayerMemo"))
+                     .toString(),
+                 block);
+        QCOMPARE(m_program->dataModule().tblSourceAccount().state(), TDataModule1::State::Browse);
     }
 
     void signaturePicture() {
@@ -770,8 +781,10 @@ private slots:
         QCOMPARE(m_shown.at(0).kind, Dialogs::Shown::Kind::OpenFile);
         QCOMPARE(m_shown.at(0).text, QDir(m_home->path()).filePath(QStringLiteral("Signatures")));
         editor.findChild<QPushButton*>(QStringLiteral("btnSave"))->click();
-        const QByteArray stored =
-            m_program->dataModule().accountValue(QStringLiteral("SignatureGraphic")).toByteArray();
+        const QByteArray stored = m_program->dataModule()
+                                      .tblSourceAccount()
+                                      .FieldValue(QStringLiteral("SignatureGraphic"))
+                                      .toByteArray();
         QVERIFY(stored.startsWith("BM"));
 
         // A 300 x 100 picture of 24 bits (90,054 bytes) is kept in fewer colours, whole: what
@@ -787,8 +800,10 @@ private slots:
         QTest::mouseClick(editor.findChild<QLabel*>(QStringLiteral("imgSignatureGraphic")),
                           Qt::LeftButton);
         editor.findChild<QPushButton*>(QStringLiteral("btnSave"))->click();
-        const QByteArray fitted =
-            m_program->dataModule().accountValue(QStringLiteral("SignatureGraphic")).toByteArray();
+        const QByteArray fitted = m_program->dataModule()
+                                      .tblSourceAccount()
+                                      .FieldValue(QStringLiteral("SignatureGraphic"))
+                                      .toByteArray();
         QVERIFY2(fitted.size() <= TCheckFileRecord::MaxSignatureSize,
                  qPrintable(QString::number(fitted.size())));
         const QImage shown = QImage::fromData(fitted);
@@ -799,7 +814,8 @@ private slots:
         editor.findChild<QPushButton*>(QStringLiteral("btnClearGraphic"))->click();
         editor.findChild<QPushButton*>(QStringLiteral("btnSave"))->click();
         QVERIFY(m_program->dataModule()
-                    .accountValue(QStringLiteral("SignatureGraphic"))
+                    .tblSourceAccount()
+                    .FieldValue(QStringLiteral("SignatureGraphic"))
                     .toByteArray()
                     .isEmpty());
     }
@@ -824,7 +840,8 @@ private slots:
         w.close();
         m_program.reset();
         TDataModule1 data(DataFolder::databasePath());
-        QCOMPARE(data.accountText(QStringLiteral("AccountName2")), QStringLiteral("Bert"));
+        QCOMPARE(data.tblSourceAccount().FieldValue(QStringLiteral("AccountName2")).toString(),
+                 QStringLiteral("Bert"));
     }
 
     // An account whose MICR line would reach the amount field is warned of while it is typed.

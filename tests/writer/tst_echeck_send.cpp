@@ -18,9 +18,11 @@ private slots:
         QVERIFY(m_home->isValid());
         TestSupport::useHome(m_home->path());
         TDataModule1 data(DataFolder::databasePath());
-        data.setAccountValue(QStringLiteral("AccountName1"), QStringLiteral("Ada Payer"));
-        data.setAccountValue(QStringLiteral("RouteCode"), QStringLiteral("123456780"));
-        data.accountPost();
+        data.tblSourceAccount().editFieldValue(QStringLiteral("AccountName1"),
+                                               QStringLiteral("Ada Payer"));
+        data.tblSourceAccount().editFieldValue(QStringLiteral("RouteCode"),
+                                               QStringLiteral("123456780"));
+        data.tblSourceAccount().Post();
     }
     void cleanup() { m_home.reset(); }
 

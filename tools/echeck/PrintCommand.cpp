@@ -5,6 +5,7 @@
 #include "TdataCashel.h"
 #include "core/DataFolder.h"
 #include "core/Error.h"
+#include "core/Text.h"
 #include "settings/ProgramSettings.h"
 
 #include <QFile>
@@ -13,10 +14,6 @@
 #include <QTextStream>
 
 namespace {
-QString oneLine(QString text) {
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).simplified();
-}
-
 // The number of checks the last `echeck print` printed, for the endorsement run after it.
 QString lastRunFile() {
     return DataFolder::root() + QStringLiteral("/LastPrintRun");
@@ -72,7 +69,8 @@ int cmdPrint(const QStringList& args) {
                 line(QStringLiteral("endorsement"), QString::number(done + 1));
             }
         } catch (const Error& e) {
-            line(QStringLiteral("endorsement"), QString::number(done + 1), oneLine(e.message()));
+            line(QStringLiteral("endorsement"), QString::number(done + 1),
+                 Text::oneLine(e.message()));
             return 1;
         }
         return 0;
@@ -97,7 +95,7 @@ int cmdPrint(const QStringList& args) {
         failed = true;
         // The check that failed is the current row; those after it were not tried.
         TableCursor& view = data.qryCheckRecv();
-        QString why = oneLine(e.message());
+        QString why = Text::oneLine(e.message());
         for (; !view.IsEmpty() && !view.Eof(); view.Next()) {
             const QString number = DisplayText(view, QStringLiteral("CheckNumber"));
             line(QStringLiteral("check"), number, why);

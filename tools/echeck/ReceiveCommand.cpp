@@ -5,18 +5,13 @@
 #include "TdataCashel.h"
 #include "core/DataFolder.h"
 #include "core/Error.h"
+#include "core/Text.h"
 #include "settings/ProgramSettings.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSslCertificate>
 #include <QTextStream>
-
-namespace {
-QString oneLine(QString text) {
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).simplified();
-}
-} // namespace
 
 // Cashel's intake without the window: the receiver's settings and data of $NORVANE_HOME, the
 // same checks, rows and Done/ folder. One line per file: "stored", "already stored" or the
@@ -53,10 +48,10 @@ int cmdReceive(const QStringList& args) {
                    stored ? QStringLiteral("stored") : QStringLiteral("already stored")}});
         } catch (const Error& e) {
             failed = true;
-            line(oneLine(e.message()) + QStringLiteral(": ") + path,
+            line(Text::oneLine(e.message()) + QStringLiteral(": ") + path,
                  {{QStringLiteral("file"), path},
                   {QStringLiteral("outcome"), QStringLiteral("failed")},
-                  {QStringLiteral("message"), oneLine(e.message())}});
+                  {QStringLiteral("message"), Text::oneLine(e.message())}});
         }
     };
     const auto report = [&line](const QString& text) {

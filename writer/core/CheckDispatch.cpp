@@ -141,7 +141,7 @@ SendResult CheckDispatch::Send(TCheckFileRecord& check, TCheckFileRecord& fee,
                                const QString& outFolder, const QString& memo,
                                const QString& signatureText, SmtpAccount& account) {
     const QByteArray signatureBmp =
-        m_data.accountValue(QStringLiteral("SignatureGraphic")).toByteArray();
+        m_data.tblSourceAccount().FieldValue(QStringLiteral("SignatureGraphic")).toByteArray();
     // The rows are appended as not yet sent and marked sent only once both mails have gone:
     // a send that fails or is cut short never leaves the register claiming the check went out.
     SendResult r;

@@ -15,13 +15,6 @@ bool isComposedBlock(const QString& field) {
     return field == QLatin1String("PayerMemo") || field == QLatin1String("BankMemo");
 }
 
-bool isAccountField(const QString& column) {
-    for (const AccountField& f : AccountFields())
-        if (column.compare(QLatin1String(f.accountColumn), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 AccountValues valuesOf(const TableCursor& accounts) {
     AccountValues a;
     for (const AccountField& f : AccountFields())
@@ -36,6 +29,10 @@ TDataModule1::TDataModule1(const QString& databasePath, QObject* parent)
       m_checks(std::make_unique<TableCursor>(*m_database, QStringLiteral("Check"))),
       m_accounts(std::make_unique<TableCursor>(*m_database, QStringLiteral("Account"))) {
     connect(m_accounts.get(), &TableCursor::dataChanged, this, &TDataModule1::accountCursorChanged);
+    // The blocks are kept with the row: composed as it is stored, whoever posts it (a save, a
+    // move, the data-change step), and even when nothing but a flag was typed.
+    connect(m_accounts.get(), &TableCursor::aboutToPost, this,
+            [this] { FillAccountMemos(*m_accounts); });
     m_checks->Open();
     m_checks->Last();
     m_accounts->Open();
@@ -56,74 +53,8 @@ void TDataModule1::accountCursorChanged(const QString& field) {
 
 // ---- Account cursor
 
-qint64 TDataModule1::accountCount() const {
-    return m_accounts->RecordCount();
-}
-
-qint64 TDataModule1::accountRecNo() const {
-    return m_accounts->RecNo();
-}
-
-QVariant TDataModule1::accountValue(const QString& column) const {
-    return m_accounts->FieldValue(column);
-}
-
-qint64 TDataModule1::accountId() const {
-    return m_accounts->CurrentId();
-}
-
 AccountValues TDataModule1::accountValues() const {
     return valuesOf(*m_accounts);
-}
-
-void TDataModule1::setAccountValue(const QString& column, const QVariant& value) {
-    const QVariant current = m_accounts->FieldValue(column);
-    if (m_accounts->state() != State::Insert && current == value &&
-        current.isNull() == value.isNull())
-        return;
-    if (m_accounts->state() == State::Browse)
-        m_accounts->Edit();
-    m_accounts->SetFieldValue(column, value);
-    // Composed with each change as well as on post, so that the save a move makes stores them.
-    if (isAccountField(column))
-        FillAccountMemos(*m_accounts);
-}
-
-void TDataModule1::accountEdit() {
-    if (m_accounts->state() == State::Browse)
-        m_accounts->Edit();
-}
-void TDataModule1::accountInsert() {
-    m_accounts->Append();
-}
-void TDataModule1::accountPost() {
-    if (m_accounts->state() != State::Browse)
-        FillAccountMemos(*m_accounts);
-    m_accounts->Post();
-}
-void TDataModule1::accountCancel() {
-    m_accounts->Cancel();
-}
-void TDataModule1::accountDelete() {
-    m_accounts->Delete();
-}
-void TDataModule1::accountFirst() {
-    m_accounts->First();
-}
-void TDataModule1::accountPrior() {
-    m_accounts->Prior();
-}
-void TDataModule1::accountNext() {
-    m_accounts->Next();
-}
-void TDataModule1::accountLast() {
-    m_accounts->Last();
-}
-bool TDataModule1::accountMoveToId(qint64 id) {
-    return m_accounts->MoveToId(id);
-}
-void TDataModule1::accountCheckBrowseMode() {
-    m_accounts->CheckBrowseMode();
 }
 
 void TDataModule1::AccountSourceDataChange() {
@@ -138,7 +69,6 @@ void TDataModule1::AccountSourceDataChange() {
                 m_accounts->SetFieldValue(QStringLiteral("Signature"),
                                           QString::fromLatin1(kSignatureText));
             m_accounts->SetFieldValue(show, false);
-            FillAccountMemos(*m_accounts);
             m_accounts->Post();
         } catch (...) {
             m_inStep = false;
@@ -218,7 +148,7 @@ qint64 TDataModule1::AppendCheckRow(const TCheckFileRecord& check, const QString
         QStringLiteral("PayeeName"),
         JoinPayeeName(check.Name.text(), check.NameFirst.text(), check.NameMiddle.text()));
     t.SetFieldValue(QStringLiteral("PayeeEmail"), check.EmailAddress1.text());
-    t.SetFieldValue(QStringLiteral("SourceAccount"), accountId());
+    t.SetFieldValue(QStringLiteral("SourceAccount"), m_accounts->CurrentId());
     t.SetFieldValue(QStringLiteral("TemplateID"), 0);
     t.SetFieldValue(QStringLiteral("CheckNumber"), check.CheckNumber);
     t.SetFieldValue(QStringLiteral("Amount"), static_cast<qlonglong>(check.CheckAmount));

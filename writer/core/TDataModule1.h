@@ -15,12 +15,12 @@
 // The payer's accounts (table Account) and the register of sent checks (table Check), in the
 // database of the alias "Drafton" (created with its tables when missing).
 //
-// Account is a cursor with one current row, which the windows show and edit through column
-// names; a typed value goes into the row at once and is saved on post or when the cursor moves.
-// The module wraps its cursors: callers go through the account and register calls below, and
-// the calls that only read (const) never move a cursor.
-// Every move, value change and post runs the account data-change step (accountDataChanged), which
-// the check editor and the account editor follow.
+// The module hands out the account cursor (tblSourceAccount): the windows move it and edit its
+// row, the account editor through CurrentRowModel. The module keeps its rules on that cursor,
+// whoever moves or edits it: every move, value change and post runs the account data-change
+// step (accountDataChanged), which the check editor and the account editor follow, and every
+// post stores the payer's and the bank's blocks with the row (FillAccountMemos). The register is
+// reached through the calls below only.
 class TDataModule1 : public QObject {
     Q_OBJECT
 
@@ -33,29 +33,10 @@ public:
     TDataModule1& operator=(const TDataModule1&) = delete;
 
     // --- Account cursor
-    qint64 accountCount() const;
-    qint64 accountRecNo() const; // 1-based; 0 on an empty table
-    State accountState() const { return m_accounts->state(); }
-    QVariant accountValue(const QString& column) const; // null without a current row
-    QString accountText(const QString& column) const { return accountValue(column).toString(); }
-    qint64 accountId() const;
+    TableCursor& tblSourceAccount() { return *m_accounts; }
+    const TableCursor& tblSourceAccount() const { return *m_accounts; }
     // The current row's values as the check record takes them.
     AccountValues accountValues() const;
-
-    void setAccountValue(const QString& column, const QVariant& value);
-    void accountEdit(); // on an empty table this inserts a row, as the table store does
-    void accountInsert();
-    void accountPost(); // the row is stored with its payer and bank blocks (FillAccountMemos)
-    void accountCancel();
-    void accountDelete();
-    void accountFirst();
-    void accountPrior();
-    void accountNext();
-    void accountLast();
-    // Moves to the account with this `ID`; false (and no move) when there is none.
-    bool accountMoveToId(qint64 id);
-    // Saves typed changes of the current account, drops an edit without any.
-    void accountCheckBrowseMode();
 
     // The account data-change step: an account that has never chosen between signature text and
     // picture gets the text (and the default wording when it has none) and is saved; then the

@@ -3,16 +3,20 @@
 #include "Command.h"
 #include "Dialogs.h"
 #include "FaceWidgets.h"
+#include "Labels.h"
 #include "TDataModule1.h"
 #include "TfrmCheckHelp.h"
+#include "Widgets.h"
 #include "bankcodes/MicrLine.h"
 #include "bankcodes/RoutingCode.h"
 #include "core/DataFolder.h"
 #include "core/Error.h"
 #include "record/CheckFileRecord.h"
+#include "store/CurrentRowModel.h"
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QDataWidgetMapper>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -25,10 +29,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using DraftonUi::ClickLabel;
 using DraftonUi::MicrLineEdit;
 
 const QString TfrmAccountEdit::MicrTooLongWarning = QStringLiteral(
@@ -36,9 +40,21 @@ const QString TfrmAccountEdit::MicrTooLongWarning = QStringLiteral(
     "the bank prints the amount. Check the route code and the account number.");
 
 namespace {
-QString shown(const char* text) {
-    return QString::fromUtf8(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
+// Leaves a field alone when it shows the row's value already: setting the same text again would
+// move the caret of the field being typed into to its end.
+class KeepTypedText final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            const QString text = index.data(Qt::EditRole).toString();
+            if (line->text() != text)
+                line->setText(text);
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+};
 
 QLabel* heading(QWidget* parent, const QString& text) {
     auto* l = new QLabel(text, parent);
@@ -55,10 +71,7 @@ TfrmAccountEdit::TfrmAccountEdit(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Bank and Account Information"));
     setModal(false);
     resize(643, 702);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(192, 192, 192));
-    setPalette(pal);
+    fillSilver(this);
 
     auto* grid = new QGridLayout;
     int row = 0;
@@ -115,34 +128,34 @@ TfrmAccountEdit::TfrmAccountEdit(QWidget* parent) : QDialog(parent) {
                     return;
                 switch (action) {
                 case Nav::First:
-                    m_data->accountFirst();
+                    m_data->tblSourceAccount().First();
                     break;
                 case Nav::Prior:
-                    m_data->accountPrior();
+                    m_data->tblSourceAccount().Prior();
                     break;
                 case Nav::Next:
-                    m_data->accountNext();
+                    m_data->tblSourceAccount().Next();
                     break;
                 case Nav::Last:
-                    m_data->accountLast();
+                    m_data->tblSourceAccount().Last();
                     break;
                 case Nav::Insert:
-                    m_data->accountInsert();
+                    m_data->tblSourceAccount().Append();
                     break;
                 case Nav::Delete:
                     // An account is not deleted on one stray click.
                     if (Dialogs::okCancel(this, Dialogs::Icon::Warning, {},
                                           QStringLiteral("Delete record?")))
-                        m_data->accountDelete();
+                        m_data->tblSourceAccount().Delete();
                     break;
                 case Nav::Edit:
-                    m_data->accountEdit();
+                    m_data->tblSourceAccount().Edit();
                     break;
                 case Nav::Post:
-                    m_data->accountPost();
+                    m_data->tblSourceAccount().Post();
                     break;
                 case Nav::Cancel:
-                    m_data->accountCancel();
+                    m_data->tblSourceAccount().Cancel();
                     break;
                 case Nav::Refresh:
                     break;
@@ -152,11 +165,11 @@ TfrmAccountEdit::TfrmAccountEdit(QWidget* parent) : QDialog(parent) {
         });
     }
     navLayout->addStretch(1);
-    addRow(shown("Select Bank Account\r\n(if more than one)"), nav);
+    addRow(shownText("Select Bank Account\r\n(if more than one)"), nav);
 
     grid->addWidget(heading(this, QStringLiteral("Your Personal Information")), row++, 0, 1, 3);
     addRow(QStringLiteral("Name on this account"), addField(QStringLiteral("AccountName1")));
-    addRow(shown("Additional Name\r\n(leave blank if none)"),
+    addRow(shownText("Additional Name\r\n(leave blank if none)"),
            addField(QStringLiteral("AccountName2")));
     addRow(QStringLiteral("Address"), addField(QStringLiteral("AccountAddress1")));
     addRow(QString(), addField(QStringLiteral("AccountAddress2")));
@@ -190,10 +203,11 @@ TfrmAccountEdit::TfrmAccountEdit(QWidget* parent) : QDialog(parent) {
     lblMicrWarning->hide();
     grid->addWidget(lblMicrWarning, row++, 1, 1, 2);
     addRow(QStringLiteral("Branch Number"), addField(QStringLiteral("BankNum1")),
-           shown("Usually found in the top right side of the check (e.g., \"123-44\")"));
-    addRow(QStringLiteral("Branch Number 2"), addField(QStringLiteral("BankNum2")),
-           shown("The numbers after or below the slash or dividing line.\r\nfollowing the number "
-                 "above"));
+           shownText("Usually found in the top right side of the check (e.g., \"123-44\")"));
+    addRow(
+        QStringLiteral("Branch Number 2"), addField(QStringLiteral("BankNum2")),
+        shownText("The numbers after or below the slash or dividing line.\r\nfollowing the number "
+                  "above"));
     addRow(QStringLiteral("Signature Text"), addField(QStringLiteral("Signature")));
 
     imgSignatureGraphic = new ClickLabel(QString(), this);
@@ -201,24 +215,21 @@ TfrmAccountEdit::TfrmAccountEdit(QWidget* parent) : QDialog(parent) {
     imgSignatureGraphic->setFixedSize(300, 100);
     imgSignatureGraphic->setScaledContents(true);
     imgSignatureGraphic->setFrameStyle(QFrame::Box);
-    imgSignatureGraphic->setToolTip(
-        shown("click here if you would like to select a graphic for the\r\nsignature to be "
-              "placed on the check. If you don't \r\nchoose a graphic, then the standard phrase "
-              "will\r\nbe used instead."));
+    imgSignatureGraphic->setToolTip(shownText(
+        "click here if you would like to select a graphic for the\r\nsignature to be "
+        "placed on the check. If you don't \r\nchoose a graphic, then the standard phrase "
+        "will\r\nbe used instead."));
     connect(imgSignatureGraphic, &ClickLabel::clicked, this,
             [this] { runCommand(this, [this] { PickSignatureGraphic(); }); });
-    auto* useNote = new QLabel(shown("Click the box below to use this\r\ngraphic on checks you "
-                                     "send\r\nfrom this account. \r\nOtherwise, the signature "
-                                     "text\r\nabove will be used instead."),
+    auto* useNote = new QLabel(shownText("Click the box below to use this\r\ngraphic on checks you "
+                                         "send\r\nfrom this account. \r\nOtherwise, the signature "
+                                         "text\r\nabove will be used instead."),
                                this);
     chkShowSignatureGraphic = new QCheckBox(QStringLiteral("Use graphic for signature"), this);
     chkShowSignatureGraphic->setObjectName(QStringLiteral("chkShowSignatureGraphic"));
-    connect(chkShowSignatureGraphic, &QCheckBox::toggled, this, [this](bool on) {
-        if (m_refreshing || !m_data)
-            return;
-        runCommand(this, [this, on] {
-            m_data->setAccountValue(QStringLiteral("ShowSignatureGraphic"), on);
-        });
+    // Bound through the mapper; only the user's click hands a value to the row.
+    connect(chkShowSignatureGraphic, &QCheckBox::clicked, this, [this](bool on) {
+        runCommand(this, [this, on] { setRowValue(QStringLiteral("ShowSignatureGraphic"), on); });
     });
     auto* useBox = new QVBoxLayout;
     useBox->addWidget(useNote);
@@ -234,9 +245,10 @@ TfrmAccountEdit::TfrmAccountEdit(QWidget* parent) : QDialog(parent) {
     saveClose->setObjectName(QStringLiteral("btnSaveClose"));
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("btnClose"));
-    auto* where = new QPushButton(shown("Show me where I can\r\nfind these on my checks"), this);
+    auto* where =
+        new QPushButton(shownText("Show me where I can\r\nfind these on my checks"), this);
     where->setObjectName(QStringLiteral("btnCheckHelp"));
-    auto* clear = new QPushButton(shown("Clear\r\nGraphic"), this);
+    auto* clear = new QPushButton(shownText("Clear\r\nGraphic"), this);
     clear->setObjectName(QStringLiteral("btnClearGraphic"));
     connect(save, &QPushButton::clicked, this, [this] { runCommand(this, [this] { Save(); }); });
     connect(saveClose, &QPushButton::clicked, this,
@@ -266,8 +278,7 @@ QLineEdit* TfrmAccountEdit::addField(const QString& column, QLineEdit* edit) {
     m_fields.insert(column, e);
     // A typed value goes into the row at once, so the check face follows it.
     connect(e, &QLineEdit::textEdited, this, [this, column](const QString& text) {
-        if (m_data)
-            runCommand(this, [this, column, text] { m_data->setAccountValue(column, text); });
+        runCommand(this, [this, column, text] { setRowValue(column, text); });
     });
     if (column == QLatin1String("AccountName1"))
         e->installEventFilter(this);
@@ -276,49 +287,57 @@ QLineEdit* TfrmAccountEdit::addField(const QString& column, QLineEdit* edit) {
 
 void TfrmAccountEdit::setDataModule(TDataModule1* dataModule) {
     m_data = dataModule;
+    // The fields show the current account through the mapper; a typed value goes into the row
+    // at once (setRowValue), so the mapper never writes back on its own.
+    m_model = new CurrentRowModel(m_data->tblSourceAccount(), this);
+    m_mapper = new QDataWidgetMapper(this);
+    m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
+    m_mapper->setItemDelegate(new KeepTypedText(m_mapper));
+    m_mapper->setModel(m_model);
+    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it)
+        m_mapper->addMapping(it.value(), m_model->column(it.key()));
+    m_mapper->addMapping(chkShowSignatureGraphic,
+                         m_model->column(QStringLiteral("ShowSignatureGraphic")));
+    m_mapper->toFirst();
     connect(m_data, &TDataModule1::accountDataChanged, this, &TfrmAccountEdit::refresh);
     refresh();
+}
+
+void TfrmAccountEdit::setRowValue(const QString& column, const QVariant& value) {
+    if (m_model)
+        m_model->setData(m_model->index(0, m_model->column(column)), value);
 }
 
 void TfrmAccountEdit::refresh() {
     if (!m_data)
         return;
-    m_refreshing = true;
-    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
-        const QString value = m_data->accountText(it.key());
-        if (it.value()->text() != value)
-            it.value()->setText(value);
-    }
+    const TableCursor& accounts = m_data->tblSourceAccount();
     // A row being added has no ID yet; the cursor's is still the row it came from.
-    const qint64 id =
-        m_data->accountState() == TDataModule1::State::Insert ? 0 : m_data->accountId();
+    const qint64 id = accounts.state() == TDataModule1::State::Insert ? 0 : accounts.CurrentId();
     dbID->setText(id > 0 ? QString::number(id) : QString());
     QPixmap pm;
-    const QByteArray bmp = m_data->accountValue(QStringLiteral("SignatureGraphic")).toByteArray();
+    const QByteArray bmp = accounts.FieldValue(QStringLiteral("SignatureGraphic")).toByteArray();
     if (!bmp.isEmpty())
         pm.loadFromData(bmp);
     imgSignatureGraphic->setPixmap(pm);
-    chkShowSignatureGraphic->setChecked(
-        m_data->accountValue(QStringLiteral("ShowSignatureGraphic")).toBool());
     // The route code is red while it fails the routing-number check.
-    m_routeValid = IsValidRoutingCode(m_data->accountText(QStringLiteral("RouteCode")));
+    const QString routeCode = accounts.FieldValue(QStringLiteral("RouteCode")).toString();
+    m_routeValid = IsValidRoutingCode(routeCode);
     QLineEdit* route = m_fields.value(QStringLiteral("RouteCode"));
     QPalette pal = route->palette();
     pal.setColor(QPalette::Text,
                  m_routeValid ? palette().color(QPalette::WindowText) : QColor(Qt::red));
     route->setPalette(pal);
     // A line that reaches the amount field makes a check the bank may not read.
-    lblMicrWarning->setVisible(
-        MicrLineReachesAmountField(m_data->accountText(QStringLiteral("RouteCode")),
-                                   m_data->accountText(QStringLiteral("AccountNumber"))));
-    m_refreshing = false;
+    lblMicrWarning->setVisible(MicrLineReachesAmountField(
+        routeCode, accounts.FieldValue(QStringLiteral("AccountNumber")).toString()));
 }
 
 void TfrmAccountEdit::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     runCommand(this, [this] {
         if (m_data)
-            m_data->accountEdit();
+            m_data->tblSourceAccount().Edit();
         m_fields.value(QStringLiteral("AccountName1"))->setFocus();
     });
 }
@@ -328,14 +347,14 @@ void TfrmAccountEdit::closeEvent(QCloseEvent* event) {
     // Pending changes are neither saved nor dropped: the row stays open for the check editor.
     runCommand(this, [this] {
         if (m_data)
-            m_data->accountEdit();
+            m_data->tblSourceAccount().Edit();
     });
 }
 
 bool TfrmAccountEdit::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_fields.value(QStringLiteral("AccountName1")) &&
         event->type() == QEvent::FocusIn && m_data) {
-        runCommand(this, [this] { m_data->accountEdit(); });
+        runCommand(this, [this] { m_data->tblSourceAccount().Edit(); });
     } else if (watched == m_fields.value(QStringLiteral("RouteCode")) &&
                event->type() == QEvent::FocusOut) {
         runCommand(this, [this] { RouteCodeExit(); });
@@ -346,7 +365,8 @@ bool TfrmAccountEdit::eventFilter(QObject* watched, QEvent* event) {
 void TfrmAccountEdit::RouteCodeExit() {
     if (!m_data)
         return;
-    const bool valid = IsValidRoutingCode(m_data->accountText(QStringLiteral("RouteCode")));
+    const bool valid = IsValidRoutingCode(
+        m_data->tblSourceAccount().FieldValue(QStringLiteral("RouteCode")).toString());
     if (!valid)
         Dialogs::message(this, Dialogs::Icon::Warning, {},
                          QStringLiteral("The routing code does not appear to be a valid code\r\n"
@@ -355,7 +375,7 @@ void TfrmAccountEdit::RouteCodeExit() {
 
 void TfrmAccountEdit::Save() {
     if (m_data)
-        m_data->accountPost();
+        m_data->tblSourceAccount().Post();
 }
 
 void TfrmAccountEdit::SaveAndClose() {
@@ -364,9 +384,7 @@ void TfrmAccountEdit::SaveAndClose() {
 }
 
 void TfrmAccountEdit::ClearGraphic() {
-    if (m_data)
-        m_data->setAccountValue(QStringLiteral("SignatureGraphic"),
-                                QVariant(QMetaType(QMetaType::QByteArray)));
+    setRowValue(QStringLiteral("SignatureGraphic"), QVariant(QMetaType(QMetaType::QByteArray)));
 }
 
 void TfrmAccountEdit::PickSignatureGraphic() {
@@ -389,5 +407,5 @@ void TfrmAccountEdit::PickSignatureGraphic() {
     QBuffer buffer(&bmp);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "BMP");
-    m_data->setAccountValue(QStringLiteral("SignatureGraphic"), SignatureBmpThatFits(bmp));
+    setRowValue(QStringLiteral("SignatureGraphic"), SignatureBmpThatFits(bmp));
 }

@@ -2,18 +2,19 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QVariant>
 
-namespace DraftonUi {
 class ClickLabel;
-} // namespace DraftonUi
+class CurrentRowModel;
 class QCheckBox;
+class QDataWidgetMapper;
 class QLabel;
 class QLineEdit;
 class TDataModule1;
 class TfrmCheckHelp;
 
-// "Bank and Account Information": every field edits the current account row, and the check
-// face follows each change.
+// "Bank and Account Information": every field edits the current account row, bound to it with
+// CurrentRowModel and a QDataWidgetMapper, and the check face follows each change.
 class TfrmAccountEdit : public QDialog {
     Q_OBJECT
 
@@ -44,15 +45,18 @@ protected:
 
 private:
     void refresh();
+    // Hands a value to the current account row, as a bound field does.
+    void setRowValue(const QString& column, const QVariant& value);
     QLineEdit* addField(const QString& column, QLineEdit* edit = nullptr);
 
     TDataModule1* m_data = nullptr;
+    CurrentRowModel* m_model = nullptr;
+    QDataWidgetMapper* m_mapper = nullptr;
     TfrmCheckHelp* m_help = nullptr;
     QHash<QString, QLineEdit*> m_fields;
     QLabel* dbID = nullptr;
     QLabel* lblMicrWarning = nullptr;
-    DraftonUi::ClickLabel* imgSignatureGraphic = nullptr;
+    ClickLabel* imgSignatureGraphic = nullptr;
     QCheckBox* chkShowSignatureGraphic = nullptr;
     bool m_routeValid = true;
-    bool m_refreshing = false;
 };

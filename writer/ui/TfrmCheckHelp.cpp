@@ -1,5 +1,6 @@
 #include "TfrmCheckHelp.h"
 
+#include "Widgets.h"
 #include "bankcodes/MicrDrawing.h"
 
 #include <QLabel>
@@ -12,10 +13,7 @@ void callout(QPainter& p, const QPointF& from, const QPointF& to, const QString&
     p.drawLine(from, to);
     p.setBrush(QColor(200, 0, 0));
     p.drawEllipse(to, 2.5, 2.5);
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(11);
-    f.setBold(true);
-    p.setFont(f);
+    p.setFont(arialFont(11, true));
     QRectF box =
         p.boundingRect(QRectF(from.x() - 80, from.y() - 16, 160, 16), Qt::AlignCenter, text);
     // The caption stays whole inside the picture, its frame included.
@@ -65,8 +63,7 @@ QPixmap TfrmCheckHelp::SampleCheckPicture(const QSize& size) {
     p.setBrush(QColor(214, 228, 206));
     p.drawRoundedRect(check, 6, 6);
 
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(10);
+    const QFont f = arialFont(10);
     p.setFont(f);
     p.setPen(Qt::black);
     const qreal l = check.left() + 12;

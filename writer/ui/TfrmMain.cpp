@@ -4,12 +4,14 @@
 #include "Dialogs.h"
 #include "FaceWidgets.h"
 #include "Labels.h"
+#include "MicrText.h"
 #include "SkinnedWindow.h"
 #include "TDataModule1.h"
 #include "TfrmAccountEdit.h"
 #include "TfrmSendStatus.h"
 #include "TfrmSettings.h"
 #include "TfrmUpgrade.h"
+#include "Widgets.h"
 #include "bankcodes/MicrLine.h"
 #include "core/Clock.h"
 #include "core/DataFolder.h"
@@ -46,30 +48,8 @@
 #include <utility>
 
 using DraftonUi::BlockMemo;
-using DraftonUi::ClickLabel;
-using DraftonUi::MicrText;
 
 namespace {
-QLabel* caption(QWidget* parent, const QString& text, int x, int y, int pixelSize = 11) {
-    auto* l = new QLabel(text, parent);
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(pixelSize);
-    l->setFont(f);
-    l->move(x, y);
-    l->adjustSize();
-    return l;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text, const QRect& geometry,
-                    const QString& hint = {}) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(geometry);
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    return b;
-}
-
 QPixmap underlinePicture() {
     QPixmap pm(250, 3);
     pm.fill(Qt::transparent);
@@ -123,10 +103,7 @@ void TfrmMain::setWindows(TfrmSettings* settings, TfrmSendStatus* status, TfrmUp
 void TfrmMain::buildChrome() {
     auto* title = new ShadowLabel(QStringLiteral("Drafton ™"), this);
     title->setObjectName(QStringLiteral("lblTitle"));
-    QFont tf(QStringLiteral("Arial"));
-    tf.setPixelSize(30);
-    tf.setBold(true);
-    title->setFont(tf);
+    title->setFont(arialFont(30, true));
     title->setStyleSheet(QStringLiteral("color: white"));
     title->move(28, 10);
     title->adjustSize();
@@ -154,22 +131,20 @@ void TfrmMain::buildChrome() {
 
     lblVersion = new ShadowLabel(QStringLiteral("Version"), this);
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
-    QFont vf(QStringLiteral("Arial"));
-    vf.setPixelSize(11);
-    vf.setBold(true);
-    lblVersion->setFont(vf);
+    lblVersion->setFont(arialFont(11, true));
     lblVersion->setStyleSheet(QStringLiteral("color: white"));
     lblVersion->setGeometry(28, 470, 140, 18);
 
-    auto* settings = button(this, "btnSettings", QStringLiteral("Settings"), {430, 462, 90, 26});
+    auto* settings =
+        placedButton(this, "btnSettings", QStringLiteral("Settings"), {430, 462, 90, 26});
     connect(settings, &QPushButton::clicked, this, [this] {
         runCommand(this, [this] {
             if (m_settingsWindow)
                 m_settingsWindow->ShowNonModal(this);
         });
     });
-    button(this, "btnHelp", QStringLiteral("Help"), {526, 462, 90, 26}); // does nothing
-    auto* exitButton = button(this, "btnExit", QStringLiteral("EXIT"), {622, 462, 90, 26});
+    placedButton(this, "btnHelp", QStringLiteral("Help"), {526, 462, 90, 26}); // does nothing
+    auto* exitButton = placedButton(this, "btnExit", QStringLiteral("EXIT"), {622, 462, 90, 26});
     connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -177,13 +152,9 @@ void TfrmMain::buildCheckFace() {
     pnlCheck = new QWidget(this);
     pnlCheck->setObjectName(QStringLiteral("pnlCheck"));
     pnlCheck->setGeometry(20, 88, 601, 265);
-    pnlCheck->setAutoFillBackground(true);
-    QPalette pal = pnlCheck->palette();
-    pal.setColor(QPalette::Window, QColor(192, 192, 192));
-    pnlCheck->setPalette(pal);
+    fillSilver(pnlCheck);
 
-    QFont small(QStringLiteral("Arial"));
-    small.setPixelSize(9);
+    const QFont small = arialFont(9);
 
     memoPayerInfo1 = new BlockMemo(pnlCheck);
     memoPayerInfo1->setObjectName(QStringLiteral("memoPayerInfo1"));
@@ -218,7 +189,7 @@ void TfrmMain::buildCheckFace() {
     for (auto* num : {dbLbBankNum1, dbLblBankNum2})
         connect(num, &ClickLabel::clicked, this, &TfrmMain::OpenAccountEditor);
 
-    caption(pnlCheck, QStringLiteral("Check Number"), 500, 6);
+    caption(pnlCheck, QStringLiteral("Check Number"), {500, 6}, arialFont(11));
     edtCheckNumber = new QSpinBox(pnlCheck);
     edtCheckNumber->setObjectName(QStringLiteral("edtCheckNumber"));
     edtCheckNumber->setRange(0, kLargestCheckNumber);
@@ -227,7 +198,7 @@ void TfrmMain::buildCheckFace() {
     edtCheckNumber->setValue(101);
     connect(edtCheckNumber, &QSpinBox::valueChanged, this, &TfrmMain::edtCheckNumberChange);
 
-    caption(pnlCheck, QStringLiteral("Check Date"), 405, 60);
+    caption(pnlCheck, QStringLiteral("Check Date"), {405, 60}, arialFont(11));
     edtCheckDate = new QDateEdit(pnlCheck);
     edtCheckDate->setObjectName(QStringLiteral("edtCheckDate"));
     edtCheckDate->setCalendarPopup(true);
@@ -242,7 +213,7 @@ void TfrmMain::buildCheckFace() {
         cal->setWeekdayTextFormat(Qt::Sunday, weekend);
     }
 
-    caption(pnlCheck, QStringLiteral("Pay to the Order of"), 8, 104);
+    caption(pnlCheck, QStringLiteral("Pay to the Order of"), {8, 104}, arialFont(11));
     edtPayee = new QLineEdit(QStringLiteral("XXX - Click here to enter Payee's Name"), pnlCheck);
     edtPayee->setObjectName(QStringLiteral("edtPayee"));
     edtPayee->setToolTip(QStringLiteral("click in here to edit the Payee name"));
@@ -260,8 +231,7 @@ void TfrmMain::buildCheckFace() {
     // Long amounts in words are drawn smaller to be shown whole on the line.
     lblCurrency = new ShrinkLabel(QStringLiteral("Zero and 000/100 dollars"), pnlCheck);
     lblCurrency->setObjectName(QStringLiteral("lblCurrency"));
-    QFont words(QStringLiteral("Arial"));
-    words.setPixelSize(12);
+    QFont words = arialFont(12);
     words.setItalic(true);
     lblCurrency->setFont(words);
     lblCurrency->setGeometry(8, 134, 585, 18);
@@ -269,12 +239,12 @@ void TfrmMain::buildCheckFace() {
     wordsLine->setFrameShape(QFrame::HLine);
     wordsLine->setGeometry(8, 152, 585, 2);
 
-    caption(pnlCheck, QStringLiteral("Memo"), 8, 192);
+    caption(pnlCheck, QStringLiteral("Memo"), {8, 192}, arialFont(11));
     edtMemo = new QLineEdit(pnlCheck);
     edtMemo->setObjectName(QStringLiteral("edtMemo"));
     edtMemo->setGeometry(46, 188, 230, 22);
 
-    caption(pnlCheck, QStringLiteral("Signature"), 290, 192);
+    caption(pnlCheck, QStringLiteral("Signature"), {290, 192}, arialFont(11));
     edtSignature = new QLineEdit(QString::fromLatin1(kSignatureText), pnlCheck);
     edtSignature->setObjectName(QStringLiteral("edtSignature"));
     edtSignature->setCursorPosition(0);
@@ -296,8 +266,8 @@ void TfrmMain::buildCheckFace() {
                                "dblblAccountNumber", "lblMicrCodeAcctEnd", "lblMicrCode4",
                                "lblCheckNumber",     "lblMicrCodeNumEnd"};
     for (const char* name : micrNames) {
-        auto* t = new MicrText(QLatin1String(name), WriterMicr::kFontPixels, pnlCheck);
-        t->move(0, 238);
+        auto* t = named(new MicrText(WriterMicr::kFontPixels, pnlCheck), name);
+        t->move(0, 241);
         m_micr.append(t);
     }
     m_micr[1]->setToolTip(QStringLiteral("Bank Routing Code"));
@@ -305,7 +275,7 @@ void TfrmMain::buildCheckFace() {
     placeMicrLine();
 
     // Below the check.
-    caption(this, QStringLiteral("Send to:"), 22, 372, 12);
+    caption(this, QStringLiteral("Send to:"), {22, 372}, arialFont(12));
     edtEmailAddress = new QLineEdit(QStringLiteral("Enter Recipient's email address here"), this);
     edtEmailAddress->setObjectName(QStringLiteral("edtEmailAddress"));
     edtEmailAddress->setToolTip(QStringLiteral("click in here to enter the Payee's email address"));
@@ -322,7 +292,7 @@ void TfrmMain::buildCheckFace() {
 }
 
 void TfrmMain::buildCommands() {
-    caption(this, QStringLiteral("Select Bank Account"), 22, 66, 12);
+    caption(this, QStringLiteral("Select Bank Account"), {22, 66}, arialFont(12));
     auto* prev = new ClickLabel(QStringLiteral("< Prev"), this);
     prev->setObjectName(QStringLiteral("lblPrev"));
     prev->setGeometry(150, 66, 50, 16);
@@ -332,41 +302,41 @@ void TfrmMain::buildCommands() {
     connect(prev, &ClickLabel::clicked, this, [this] {
         runCommand(this, [this] {
             if (m_data)
-                m_data->accountPrior();
+                m_data->tblSourceAccount().Prior();
         });
     });
     connect(next, &ClickLabel::clicked, this, [this] {
         runCommand(this, [this] {
             if (m_data)
-                m_data->accountNext();
+                m_data->tblSourceAccount().Next();
         });
     });
 
     auto send = [this] { runCommand(this, [this] { ValidateAndSend(); }); };
-    auto* btnSend = button(this, "btnSend", QStringLiteral("Send Check"), {634, 88, 120, 28},
-                           QStringLiteral("saves check and send it"));
+    auto* btnSend = placedButton(this, "btnSend", QStringLiteral("Send Check"), {634, 88, 120, 28},
+                                 QStringLiteral("saves check and send it"));
     connect(btnSend, &QPushButton::clicked, this, send);
     auto* btnNewCheck =
-        button(this, "btnNewCheck", QStringLiteral("New Check"), {634, 122, 120, 28});
+        placedButton(this, "btnNewCheck", QStringLiteral("New Check"), {634, 122, 120, 28});
     connect(btnNewCheck, &QPushButton::clicked, this,
             [this] { runCommand(this, [this] { NewCheck(); }); });
-    button(this, "btnList", QStringLiteral("List"), {634, 156, 120, 28},
-           QStringLiteral("show all your checks")); // does nothing
+    placedButton(this, "btnList", QStringLiteral("List"), {634, 156, 120, 28},
+                 QStringLiteral("show all your checks")); // does nothing
     auto* design =
-        button(this, "btnCheckDesign", QStringLiteral("Check Design"), {634, 190, 120, 28},
-               QStringLiteral("not available in the personal edition"));
+        placedButton(this, "btnCheckDesign", QStringLiteral("Check Design"), {634, 190, 120, 28},
+                     QStringLiteral("not available in the personal edition"));
     design->setEnabled(false);
-    auto* batch =
-        button(this, "btnBatchOperations", QStringLiteral("Batch Operations"), {634, 224, 120, 28});
+    auto* batch = placedButton(this, "btnBatchOperations", QStringLiteral("Batch Operations"),
+                               {634, 224, 120, 28});
     batch->setEnabled(false);
     for (auto* b : {design, batch})
         connect(b, &QPushButton::clicked, this,
                 [this] { Dialogs::message(this, Dialogs::Icon::Information, {}, QString()); });
-    auto* save = button(this, "btnSave", QStringLiteral("Save"), {634, 258, 120, 28});
+    auto* save = placedButton(this, "btnSave", QStringLiteral("Save"), {634, 258, 120, 28});
     save->hide();
     connect(save, &QPushButton::clicked, this,
             [this] { runCommand(this, [this] { SaveCheck(); }); });
-    auto* del = button(this, "btnDelete", QStringLiteral("Delete"), {634, 292, 120, 28});
+    auto* del = placedButton(this, "btnDelete", QStringLiteral("Delete"), {634, 292, 120, 28});
     del->hide();
     connect(del, &QPushButton::clicked, this, [this] {
         runCommand(this, [this] {
@@ -375,7 +345,7 @@ void TfrmMain::buildCommands() {
         });
     });
 
-    auto* send2 = button(this, "btnSend2", QStringLiteral("Send Check"), {430, 362, 191, 40});
+    auto* send2 = placedButton(this, "btnSend2", QStringLiteral("Send Check"), {430, 362, 191, 40});
     QFont big = send2->font();
     big.setPixelSize(16);
     big.setBold(true);
@@ -383,7 +353,8 @@ void TfrmMain::buildCommands() {
     connect(send2, &QPushButton::clicked, this, send);
 
     // Sending later is not offered; the controls stay hidden.
-    auto* later = caption(this, QStringLiteral("Date and Time to send this:"), 22, 410);
+    auto* later =
+        caption(this, QStringLiteral("Date and Time to send this:"), {22, 410}, arialFont(11));
     later->setObjectName(QStringLiteral("lblSendLater"));
     later->hide();
     auto* chkLater = new QCheckBox(QStringLiteral("Send this check later?"), this);
@@ -437,7 +408,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     // Account changes typed but not saved are kept rather than lost with the program.
     runCommand(this, [this] {
         if (m_data)
-            m_data->accountCheckBrowseMode();
+            m_data->tblSourceAccount().CheckBrowseMode();
     });
     try {
         SaveWindowPlacement(QStringLiteral("Drafton"), {saveGeometry(), {}});
@@ -516,9 +487,12 @@ void TfrmMain::ShowBankBlock() {
 }
 
 void TfrmMain::placeMicrLine() {
-    const QString route = m_data ? m_data->accountText(QStringLiteral("RouteCode")) : QString();
+    const QString route =
+        m_data ? m_data->tblSourceAccount().FieldValue(QStringLiteral("RouteCode")).toString()
+               : QString();
     const QString account =
-        m_data ? m_data->accountText(QStringLiteral("AccountNumber")) : QString();
+        m_data ? m_data->tblSourceAccount().FieldValue(QStringLiteral("AccountNumber")).toString()
+               : QString();
     const QList<MicrLabel> labels = WriterMicrLabels(route, account, edtCheckNumber->value());
     for (const MicrLabel& l : labels) {
         for (MicrText* t : m_micr) {
@@ -533,14 +507,16 @@ void TfrmMain::placeMicrLine() {
 void TfrmMain::showSignature() {
     if (!m_data)
         return;
-    const QByteArray bmp = m_data->accountValue(QStringLiteral("SignatureGraphic")).toByteArray();
+    const QByteArray bmp =
+        m_data->tblSourceAccount().FieldValue(QStringLiteral("SignatureGraphic")).toByteArray();
     QPixmap pm;
     if (!bmp.isEmpty())
         pm.loadFromData(bmp);
     dbSignatureGraphic->setPixmap(pm);
     // Drawn over the amount-in-words line: the paper of the picture lets the line show through.
     imgSignature->setPixmap(QPixmap::fromImage(SignatureOverlay(bmp)));
-    const bool picture = m_data->accountValue(QStringLiteral("ShowSignatureGraphic")).toBool();
+    const bool picture =
+        m_data->tblSourceAccount().FieldValue(QStringLiteral("ShowSignatureGraphic")).toBool();
     imgSignature->setVisible(picture);
     edtSignature->setVisible(!picture);
     imgLine->setVisible(picture);

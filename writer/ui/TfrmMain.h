@@ -12,10 +12,10 @@
 
 namespace DraftonUi {
 class BlockMemo;
-class ClickLabel;
-class MicrText;
 class MoneyEdit;
 } // namespace DraftonUi
+class ClickLabel;
+class MicrText;
 class QCheckBox;
 class QDateEdit;
 class QDateTimeEdit;
@@ -121,8 +121,8 @@ private:
     QWidget* pnlCheck = nullptr;
     DraftonUi::BlockMemo* memoPayerInfo1 = nullptr;
     DraftonUi::BlockMemo* memoPayerBankInfo = nullptr;
-    DraftonUi::ClickLabel* dbLbBankNum1 = nullptr;
-    DraftonUi::ClickLabel* dbLblBankNum2 = nullptr;
+    ClickLabel* dbLbBankNum1 = nullptr;
+    ClickLabel* dbLblBankNum2 = nullptr;
     QSpinBox* edtCheckNumber = nullptr;
     QDateEdit* edtCheckDate = nullptr;
     QLineEdit* edtPayee = nullptr;
@@ -133,7 +133,7 @@ private:
     QLabel* imgSignature = nullptr;
     QLabel* imgLine = nullptr;
     QLabel* dbSignatureGraphic = nullptr;
-    QList<DraftonUi::MicrText*> m_micr;
+    QList<MicrText*> m_micr;
     // Below the check
     QLineEdit* edtEmailAddress = nullptr;
 };

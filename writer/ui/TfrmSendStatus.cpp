@@ -1,6 +1,7 @@
 #include "TfrmSendStatus.h"
 
 #include "Dialogs.h"
+#include "Widgets.h"
 #include "core/Locale.h"
 
 #include <QGridLayout>
@@ -12,10 +13,7 @@ TfrmSendStatus::TfrmSendStatus(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TfrmSendStatus"));
     setWindowTitle(QStringLiteral("Send Status"));
     setFixedSize(605, 337);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(192, 192, 192));
-    setPalette(pal);
+    fillSilver(this);
 
     m_title = new QLabel(QStringLiteral("Send Time"), this);
     m_title->setObjectName(QStringLiteral("lblTitle"));

@@ -2,9 +2,11 @@
 
 #include "CheckDispatch.h"
 #include "Command.h"
+#include "Labels.h"
 #include "MailSignInPanel.h"
 #include "SecurityChoice.h"
 #include "TfrmAccountEdit.h"
+#include "Widgets.h"
 #include "core/Error.h"
 #include "mail/MailSecurity.h"
 #include "settings/ProgramSettings.h"
@@ -19,35 +21,12 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-namespace {
-QLineEdit* textField(QWidget* parent, const char* name) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    return e;
-}
-
-QSpinBox* portField(QWidget* parent, const char* name, int initial) {
-    auto* s = new QSpinBox(parent);
-    s->setObjectName(QLatin1String(name));
-    s->setRange(1, 65535);
-    s->setValue(initial);
-    return s;
-}
-
-QString shown(const char* text) {
-    return QString::fromUtf8(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-} // namespace
-
 TfrmSettings::TfrmSettings(ProgramSettings& settings, TfrmAccountEdit& accountEdit, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_accountEdit(accountEdit) {
     setObjectName(QStringLiteral("TfrmSettings"));
     setWindowTitle(QStringLiteral("Settings"));
     setModal(false);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(192, 192, 192));
-    setPalette(pal);
+    fillSilver(this);
 
     auto* heading = new QLabel(QStringLiteral("Mail Settings"), this);
     heading->setObjectName(QStringLiteral("lblMailSettings"));
@@ -56,28 +35,28 @@ TfrmSettings::TfrmSettings(ProgramSettings& settings, TfrmAccountEdit& accountEd
     heading->setFont(hf);
 
     auto* title = new QLabel(
-        shown("Before you Drafton(tm) the first time, you must enter some settings,\r\nsuch as "
-              "bank account information, and the outgoing mail server settings.\r\n\r\nThe "
-              "\"outgoing\" mail server settings can found in your existing email program,\r\n"
-              "under the \"Accounts\" section. For example, if you use Outlook Express,\r\n"
-              "click on \"Tools\" on the main menu, then \"Accounts.\" Select the \"Mail\" tab "
-              "\r\nif it is not already selected and then highlight the email account you wish "
-              "to \r\nuse to Drafton(tm). Click \"Properties\" then the \"Servers\" tab. Copy "
-              "the\r\ninformation from the edit box labeled \"Outgoing Mail (SMTP) \""),
+        shownText("Before you Drafton(tm) the first time, you must enter some settings,\r\nsuch as "
+                  "bank account information, and the outgoing mail server settings.\r\n\r\nThe "
+                  "\"outgoing\" mail server settings can found in your existing email program,\r\n"
+                  "under the \"Accounts\" section. For example, if you use Outlook Express,\r\n"
+                  "click on \"Tools\" on the main menu, then \"Accounts.\" Select the \"Mail\" tab "
+                  "\r\nif it is not already selected and then highlight the email account you wish "
+                  "to \r\nuse to Drafton(tm). Click \"Properties\" then the \"Servers\" tab. Copy "
+                  "the\r\ninformation from the edit box labeled \"Outgoing Mail (SMTP) \""),
         this);
     title->setObjectName(QStringLiteral("lblTitle"));
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
 
-    edtPOP3 = textField(this, "edtPOP3");
-    edtSMTP = textField(this, "edtSMTP");
-    edtUserID = textField(this, "edtUserID");
-    edtPassword = textField(this, "edtPassword"); // shown in clear
-    edtDomain = textField(this, "edtDomain");
-    edtEmailAddress = textField(this, "edtEmailAddress");
-    edtPOP3Port = portField(this, "edtPOP3Port", 110);
-    edtSMTPPort = portField(this, "edtSMTPPort", 25);
+    edtPOP3 = named(new QLineEdit(this), "edtPOP3");
+    edtSMTP = named(new QLineEdit(this), "edtSMTP");
+    edtUserID = named(new QLineEdit(this), "edtUserID");
+    edtPassword = named(new QLineEdit(this), "edtPassword"); // shown in clear
+    edtDomain = named(new QLineEdit(this), "edtDomain");
+    edtEmailAddress = named(new QLineEdit(this), "edtEmailAddress");
+    edtPOP3Port = numberSpinner("edtPOP3Port", 65535, 110, this);
+    edtSMTPPort = numberSpinner("edtSMTPPort", 65535, 25, this);
     cmbSMTPSecurity = new QComboBox(this);
     cmbSMTPSecurity->setObjectName(QStringLiteral("cmbSMTPSecurity"));
     cmbSMTPSecurity->addItem(QStringLiteral("None"), MailSecurityText::toText(MailSecurity::None));
@@ -90,7 +69,7 @@ TfrmSettings::TfrmSettings(ProgramSettings& settings, TfrmAccountEdit& accountEd
         "want STARTTLS on port 587 or SSL/TLS on port 465."));
     chkAuthenticate = new QCheckBox(QStringLiteral("Authentication required by your ISP?"), this);
     chkAuthenticate->setObjectName(QStringLiteral("chkAuthenticate"));
-    chkAuthenticate->setToolTip(shown(
+    chkAuthenticate->setToolTip(shownText(
         "Some ISPs (internet service providers) require that your email\r\nsoftware "
         "\"authenticate\"  before allowing any sending of email.\r\n\r\nIf your Drafton emails "
         "are not being sent, try checking this\r\nbox (and making sure you have the right "
@@ -112,10 +91,7 @@ TfrmSettings::TfrmSettings(ProgramSettings& settings, TfrmAccountEdit& accountEd
     form->addRow(QStringLiteral("Outgoing Mail (SMTP) Port  "), smtpRow);
     form->addRow(QString(), chkAuthenticate);
     m_signIn = new MailSignInPanel(this);
-    m_signIn->setUserSource([this] {
-        return edtUserID->text().trimmed().isEmpty() ? edtEmailAddress->text().trimmed()
-                                                     : edtUserID->text().trimmed();
-    });
+    m_signIn->setUserFields(edtUserID, edtEmailAddress);
     form->addRow(m_signIn);
     connect(m_signIn, &MailSignInPanel::signInChanged, this, [this] { updateClearText(); });
     connect(edtEmailAddress, &QLineEdit::editingFinished, this,
@@ -150,8 +126,8 @@ TfrmSettings::TfrmSettings(ProgramSettings& settings, TfrmAccountEdit& accountEd
     buttons->addWidget(cancel);
 
     auto* bankNote = new QLabel(
-        shown("You may change your bank and account settings with the button below or\r\nby "
-              "simpy clicking on the information in the check window at the main screen."),
+        shownText("You may change your bank and account settings with the button below or\r\nby "
+                  "simpy clicking on the information in the check window at the main screen."),
         this);
     auto* bank = new QPushButton(QStringLiteral("Bank and Account Settings"), this);
     bank->setObjectName(QStringLiteral("btnBankSettings"));

@@ -23,12 +23,12 @@ QVariant CurrentRowModel::data(const QModelIndex& index, int role) const {
     if (!m_cursor || !index.isValid() || index.row() != 0 ||
         (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    return m_cursor->FieldValue(index.column());
+    return m_cursor->fieldValue(index.column());
 }
 
 bool CurrentRowModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!m_cursor || !index.isValid() || index.row() != 0 || role != Qt::EditRole ||
-        !m_cursor->IsOpen())
+        !m_cursor->isOpen())
         return false;
     // The mapper writes back unchanged fields too; they do not start an edit.
     m_cursor->editFieldValue(index.column(), value);

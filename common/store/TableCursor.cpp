@@ -192,24 +192,24 @@ void TableCursor::setState(State state) {
     emit stateChanged(state);
 }
 
-void TableCursor::Open() {
-    if (IsOpen())
+void TableCursor::open() {
+    if (isOpen())
         return;
     if (!m_db)
         throw Error(QStringLiteral("The database connection is closed"));
     m_count.reset();
     m_recNo.reset();
     setState(State::Browse);
-    First();
+    first();
     // An empty table does not move, yet it has opened.
     if (m_currentId == 0)
         emit dataChanged(QString());
 }
 
-void TableCursor::Close() {
-    if (!IsOpen())
+void TableCursor::close() {
+    if (!isOpen())
         return;
-    CheckBrowseMode();
+    checkBrowseMode();
     setCurrent(std::nullopt);
     m_bof = m_eof = true;
     m_count.reset();
@@ -217,7 +217,7 @@ void TableCursor::Close() {
     setState(State::Inactive);
 }
 
-void TableCursor::SetFilter(const QString& sqlCondition) {
+void TableCursor::setFilter(const QString& sqlCondition) {
     if (sqlCondition == m_filter)
         return;
     m_filter = sqlCondition;
@@ -225,13 +225,13 @@ void TableCursor::SetFilter(const QString& sqlCondition) {
         refilter();
 }
 
-void TableCursor::SetFilterHook(FilterHook hook) {
+void TableCursor::setFilterHook(FilterHook hook) {
     m_hook = std::move(hook);
     if (m_filtered)
         refilter();
 }
 
-void TableCursor::SetFiltered(bool on) {
+void TableCursor::setFiltered(bool on) {
     if (on == m_filtered)
         return;
     m_filtered = on;
@@ -241,9 +241,9 @@ void TableCursor::SetFiltered(bool on) {
 void TableCursor::refilter() {
     m_count.reset();
     m_recNo.reset();
-    if (!IsOpen())
+    if (!isOpen())
         return;
-    CheckBrowseMode();
+    checkBrowseMode();
     if (m_currentId != 0) {
         if (auto row = readVisible(m_currentId)) {
             setCurrent(row);
@@ -252,14 +252,14 @@ void TableCursor::refilter() {
             return;
         }
     }
-    First();
+    first();
     if (m_currentId == 0)
         emit dataChanged(QString());
 }
 
-void TableCursor::First() {
+void TableCursor::first() {
     requireOpen();
-    CheckBrowseMode();
+    checkBrowseMode();
     const qint64 before = m_currentId;
     const auto row = seek(true, std::nullopt);
     setCurrent(row);
@@ -272,9 +272,9 @@ void TableCursor::First() {
         emit dataChanged(QString());
 }
 
-void TableCursor::Last() {
+void TableCursor::last() {
     requireOpen();
-    CheckBrowseMode();
+    checkBrowseMode();
     const qint64 before = m_currentId;
     const auto row = seek(false, std::nullopt);
     setCurrent(row);
@@ -288,17 +288,17 @@ void TableCursor::Last() {
         emit dataChanged(QString());
 }
 
-void TableCursor::Next() {
+void TableCursor::next() {
     step(true);
 }
 
-void TableCursor::Prior() {
+void TableCursor::prior() {
     step(false);
 }
 
 void TableCursor::step(bool forward) {
     requireOpen();
-    CheckBrowseMode();
+    checkBrowseMode();
     if (m_currentId == 0) {
         m_bof = m_eof = true;
         return;
@@ -315,9 +315,9 @@ void TableCursor::step(bool forward) {
     emit dataChanged(QString());
 }
 
-bool TableCursor::MoveToId(qint64 id) {
+bool TableCursor::moveToId(qint64 id) {
     requireOpen();
-    CheckBrowseMode();
+    checkBrowseMode();
     const auto row = readVisible(id);
     if (!row)
         return false;
@@ -331,36 +331,36 @@ bool TableCursor::MoveToId(qint64 id) {
     return true;
 }
 
-bool TableCursor::IsEmpty() const {
+bool TableCursor::isEmpty() const {
     return m_currentId == 0 && m_state != State::Insert;
 }
 
-qint64 TableCursor::RecNo() const {
-    if (!IsOpen() || m_currentId == 0 || m_state == State::Insert)
+qint64 TableCursor::recNo() const {
+    if (!isOpen() || m_currentId == 0 || m_state == State::Insert)
         return 0;
     if (!m_recNo)
         m_recNo = countVisible(m_currentId);
     return *m_recNo;
 }
 
-qint64 TableCursor::RecordCount() const {
-    if (!IsOpen())
+qint64 TableCursor::recordCount() const {
+    if (!isOpen())
         return 0;
     if (!m_count)
         m_count = countVisible(std::nullopt);
     return *m_count;
 }
 
-bool TableCursor::Modified() const {
+bool TableCursor::isModified() const {
     for (bool m : m_modified)
         if (m)
             return true;
     return false;
 }
 
-void TableCursor::Append() {
+void TableCursor::append() {
     requireOpen();
-    CheckBrowseMode();
+    checkBrowseMode();
     m_idBeforeInsert = m_currentId;
     m_buffer = emptyRecord();
     m_modified.assign(m_schema.fields.size(), false);
@@ -368,12 +368,12 @@ void TableCursor::Append() {
     emit dataChanged(QString());
 }
 
-void TableCursor::Edit() {
+void TableCursor::edit() {
     requireOpen();
     if (m_state != State::Browse)
         return;
     if (m_currentId == 0) {
-        Append();
+        append();
         return;
     }
     // Start from the row as stored now, not as it was when the cursor reached it.
@@ -386,7 +386,7 @@ void TableCursor::Edit() {
     setState(State::Edit);
 }
 
-void TableCursor::Cancel() {
+void TableCursor::cancel() {
     if (m_state != State::Edit && m_state != State::Insert)
         return;
     const bool wasInsert = m_state == State::Insert;
@@ -400,16 +400,16 @@ void TableCursor::Cancel() {
     emit dataChanged(QString());
 }
 
-void TableCursor::CheckBrowseMode() {
+void TableCursor::checkBrowseMode() {
     if (m_state != State::Edit && m_state != State::Insert)
         return;
-    if (Modified())
-        Post();
+    if (isModified())
+        post();
     else
-        Cancel();
+        cancel();
 }
 
-void TableCursor::Post() {
+void TableCursor::post() {
     requireOpen();
     if (m_state != State::Edit && m_state != State::Insert)
         return;
@@ -484,10 +484,10 @@ void TableCursor::Post() {
     emit dataChanged(QString());
 }
 
-void TableCursor::Delete() {
+void TableCursor::remove() {
     requireOpen();
     if (m_state == State::Insert) {
-        Cancel();
+        cancel();
         return;
     }
     if (m_currentId == 0)
@@ -550,14 +550,14 @@ bool TableCursor::isVisible(qint64 id) const {
 }
 
 void TableCursor::onRowAboutToChange(const QString& table, qint64 id) {
-    if (table != m_schema.name || !IsOpen())
+    if (table != m_schema.name || !isOpen())
         return;
     m_pendingId = id;
     m_pendingVisible = isVisible(id);
 }
 
 void TableCursor::onRowChanged(const QString& table, qint64 id) {
-    if (table != m_schema.name || !IsOpen())
+    if (table != m_schema.name || !isOpen())
         return;
     const bool before = m_pendingId == id && m_pendingVisible;
     m_pendingId = 0;
@@ -586,18 +586,18 @@ void TableCursor::onRowChanged(const QString& table, qint64 id) {
     emit dataChanged(QString());
 }
 
-int TableCursor::FieldIndex(const QString& field) const {
+int TableCursor::fieldIndex(const QString& field) const {
     const int i = m_schema.indexOf(field);
     if (i < 0)
         throw Error(QStringLiteral("Field '%1' not found").arg(field));
     return i;
 }
 
-QVariant TableCursor::FieldValue(const QString& field) const {
-    return FieldValue(FieldIndex(field));
+QVariant TableCursor::fieldValue(const QString& field) const {
+    return fieldValue(fieldIndex(field));
 }
 
-QVariant TableCursor::FieldValue(int index) const {
+QVariant TableCursor::fieldValue(int index) const {
     if (index < 0 || index >= static_cast<int>(m_schema.fields.size()))
         throw Error(QStringLiteral("Field index out of range"));
     if (m_state == State::Edit || m_state == State::Insert)
@@ -607,11 +607,11 @@ QVariant TableCursor::FieldValue(int index) const {
     return m_current.value(index);
 }
 
-void TableCursor::SetFieldValue(const QString& field, const QVariant& value) {
-    SetFieldValue(FieldIndex(field), value);
+void TableCursor::setFieldValue(const QString& field, const QVariant& value) {
+    setFieldValue(fieldIndex(field), value);
 }
 
-void TableCursor::SetFieldValue(int index, const QVariant& value) {
+void TableCursor::setFieldValue(int index, const QVariant& value) {
     requireOpen();
     if (index < 0 || index >= static_cast<int>(m_schema.fields.size()))
         throw Error(QStringLiteral("Field index out of range"));
@@ -626,20 +626,20 @@ void TableCursor::SetFieldValue(int index, const QVariant& value) {
 }
 
 void TableCursor::editFieldValue(const QString& field, const QVariant& value) {
-    editFieldValue(FieldIndex(field), value);
+    editFieldValue(fieldIndex(field), value);
 }
 
 void TableCursor::editFieldValue(int index, const QVariant& value) {
     requireOpen();
-    const QVariant current = FieldValue(index);
+    const QVariant current = fieldValue(index);
     if (m_state != State::Insert && current == value && current.isNull() == value.isNull())
         return;
     if (m_state == State::Browse)
-        Edit();
-    SetFieldValue(index, value);
+        edit();
+    setFieldValue(index, value);
 }
 
-QSqlRecord TableCursor::Record() const {
+QSqlRecord TableCursor::record() const {
     if (m_state == State::Edit || m_state == State::Insert)
         return m_buffer;
     return m_currentId == 0 ? emptyRecord() : m_current;

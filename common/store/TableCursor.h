@@ -24,7 +24,7 @@
 // per-row hook; while filtering is on, only rows passing both are visible. A filter that is
 // always on makes a live view ("SELECT * FROM CheckRecv WHERE Disposition = 0"): a row posted
 // so that it no longer passes leaves the view and the cursor moves on to the next remaining
-// row; when none follows it stays on the last one with Eof() true, or is empty.
+// row; when none follows it stays on the last one with eof() true, or is empty.
 //
 // Field values are typed as FieldDef::typed makes them (TableSchema.h); a null value is a null
 // QVariant of the column's type.
@@ -46,62 +46,62 @@ public:
     const TableSchema& schema() const { return m_schema; }
     QString tableName() const { return m_schema.name; }
 
-    void Open(); // moves to the first visible row
-    void Close();
-    bool IsOpen() const { return m_state != State::Inactive; }
+    void open(); // moves to the first visible row
+    void close();
+    bool isOpen() const { return m_state != State::Inactive; }
 
-    void SetFilter(const QString& sqlCondition);
-    QString Filter() const { return m_filter; }
-    void SetFilterHook(FilterHook hook);
-    void SetFiltered(bool on); // keeps the current row when it stays visible, else goes first
-    bool Filtered() const { return m_filtered; }
+    void setFilter(const QString& sqlCondition);
+    QString filter() const { return m_filter; }
+    void setFilterHook(FilterHook hook);
+    void setFiltered(bool on); // keeps the current row when it stays visible, else goes first
+    bool isFiltered() const { return m_filtered; }
 
     // Moves never fail at the ends: they stay on the first or last row.
-    void First();
-    void Prior();
-    void Next();
-    void Last();
+    void first();
+    void prior();
+    void next();
+    void last();
     // Moves to the visible row with this `ID`; false (and no move) when there is none.
-    bool MoveToId(qint64 id);
+    bool moveToId(qint64 id);
 
-    bool Bof() const { return m_bof; }
-    bool Eof() const { return m_eof; }
-    bool IsEmpty() const;
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+    bool isEmpty() const;
     // Counted when first asked and kept up to date after; counting never moves the cursor.
-    qint64 RecNo() const;       // 1-based among the visible rows; 0 without a current row
-    qint64 RecordCount() const; // visible rows
+    qint64 recNo() const;       // 1-based among the visible rows; 0 without a current row
+    qint64 recordCount() const; // visible rows
 
-    void Append(); // a new empty row, stored at the end when posted
-    void Edit();   // on an empty table this starts a new row, as Append does
-    void Post();   // after an append, the new `ID` can be read at once
-    void Cancel();
-    void Delete();
-    void CheckBrowseMode(); // posts a pending edit with changes, cancels one without
+    void append(); // a new empty row, stored at the end when posted
+    void edit();   // on an empty table this starts a new row, as append() does
+    void post();   // after an append, the new `ID` can be read at once
+    void cancel();
+    void remove();
+    void checkBrowseMode(); // posts a pending edit with changes, cancels one without
     State state() const { return m_state; }
-    bool Modified() const;
+    bool isModified() const;
 
-    QVariant FieldValue(const QString& field) const;
-    QVariant FieldValue(int index) const;
-    bool IsNull(const QString& field) const { return FieldValue(field).isNull(); }
-    void SetFieldValue(const QString& field, const QVariant& value);
-    void SetFieldValue(int index, const QVariant& value);
+    QVariant fieldValue(const QString& field) const;
+    QVariant fieldValue(int index) const;
+    bool isNull(const QString& field) const { return fieldValue(field).isNull(); }
+    void setFieldValue(const QString& field, const QVariant& value);
+    void setFieldValue(int index, const QVariant& value);
     // What a field bound to the row does with a value handed to it: the same value changes
     // nothing; another one puts a browsing row into edit mode (an empty table gets its first
     // row) and is set.
     void editFieldValue(int index, const QVariant& value);
     void editFieldValue(const QString& field, const QVariant& value);
-    int FieldIndex(const QString& field) const; // throws Error for an unknown column
+    int fieldIndex(const QString& field) const; // throws Error for an unknown column
 
-    qint64 CurrentId() const { return m_currentId; } // 0 without a current row
+    qint64 currentId() const { return m_currentId; } // 0 without a current row
     // The current row as shown, pending changes included.
-    QSqlRecord Record() const;
+    QSqlRecord record() const;
 
 signals:
     // The table opened, the cursor moved, a row was posted or cancelled (field empty), or one
     // value of the current row was set (field names it).
     void dataChanged(const QString& field);
     void stateChanged(TableCursor::State state);
-    // Post is about to store the row being edited or inserted: the last moment to complete it
+    // post() is about to store the row being edited or inserted: the last moment to complete it
     // (values made from others). A value set here is stored with the row.
     void aboutToPost();
 
@@ -118,7 +118,7 @@ private:
     bool isVisible(qint64 id) const;
     qint64 countVisible(std::optional<qint64> upTo) const;
     void setCurrent(const std::optional<QSqlRecord>& row);
-    void step(bool forward); // Next and Prior
+    void step(bool forward); // next() and prior()
     void moveAfterRemoval(qint64 id);
     void refilter();
     void setState(State state);
@@ -144,7 +144,7 @@ private:
     std::vector<bool> m_modified;
     qint64 m_idBeforeInsert = 0;
 
-    // Counts are kept, not recounted on each call (mutable: RecNo and RecordCount fill them).
+    // Counts are kept, not recounted on each call (mutable: recNo and recordCount fill them).
     mutable std::optional<qint64> m_count;
     mutable std::optional<qint64> m_recNo;
     qint64 m_pendingId = 0;

@@ -123,13 +123,13 @@ CheckIntake::Outcome CheckIntake::StoreBuffer() {
 
 void CheckIntake::StoreCheck() {
     TableCursor& t = m_data.tblCheckRecv();
-    if (!t.IsOpen())
-        t.Open();
+    if (!t.isOpen())
+        t.open();
     const TCheckFileRecord& r = *m_buffer;
-    t.Append();
+    t.append();
     try {
         auto set = [&t](const char* field, const QVariant& value) {
-            t.SetFieldValue(QLatin1String(field), value);
+            t.setFieldValue(QLatin1String(field), value);
         };
         set("Name", r.Name.text());
         set("NameFirst", r.NameFirst.text());
@@ -157,9 +157,9 @@ void CheckIntake::StoreCheck() {
         set("Signature", r.Signature.text());
         set("AmountText", AmountText(static_cast<double>(r.CheckAmount) / 10000.0));
         StoreSignature();
-        t.Post();
+        t.post();
     } catch (...) {
-        t.Cancel();
+        t.cancel();
         throw;
     }
 }
@@ -169,7 +169,7 @@ void CheckIntake::StoreSignature() {
     const QByteArray bmp = m_buffer->signatureBytes().left(kMaxSignatureBytes);
     if (!bmp.isEmpty() && QImage::fromData(bmp, "BMP").isNull())
         throw Error(QStringLiteral("Bitmap image is not valid"));
-    m_data.tblCheckRecv().SetFieldValue(QStringLiteral("SignatureGraphic"),
+    m_data.tblCheckRecv().setFieldValue(QStringLiteral("SignatureGraphic"),
                                         bmp.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray))
                                                       : QVariant(bmp));
 }

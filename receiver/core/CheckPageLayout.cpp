@@ -162,7 +162,7 @@ private:
 } // namespace
 
 CheckPageData CheckPageData::fromRow(const TableCursor& row) {
-    auto t = [&row](const char* field) { return DisplayText(row, QLatin1String(field)); };
+    auto t = [&row](const char* field) { return displayText(row, QLatin1String(field)); };
     CheckPageData d;
     d.account = StoredAccountValues(row);
     d.Phone1 = t("Phone1");

@@ -13,15 +13,15 @@ const QString& kUnprinted = Schema::kCheckRecvUnprinted;
 TdataCashel::TdataCashel(Database& db, QObject* parent)
     : QObject(parent), m_db(db), m_table(db, QStringLiteral("CheckRecv.DB")),
       m_view(db, QStringLiteral("CheckRecv.db")) {
-    m_table.SetFilter(kUnprinted);
-    m_table.SetFilterHook(&TdataCashel::tblCheckRecvFilterRecord);
+    m_table.setFilter(kUnprinted);
+    m_table.setFilterHook(&TdataCashel::tblCheckRecvFilterRecord);
     connect(&m_table, &TableCursor::dataChanged, this, &TdataCashel::CheckRecvSourceDataChange);
-    m_table.Open();
+    m_table.open();
 
     // "SELECT * FROM CheckRecv WHERE Disposition = 0": a filter that is always on.
-    m_view.SetFilter(kUnprinted);
-    m_view.SetFiltered(true);
-    m_view.Open();
+    m_view.setFilter(kUnprinted);
+    m_view.setFiltered(true);
+    m_view.open();
 }
 
 bool TdataCashel::tblCheckRecvFilterRecord(const QSqlRecord& row) {
@@ -39,13 +39,13 @@ bool TdataCashel::containsCheck(const QString& guid, qint32 checkNumber) const {
     return q.next();
 }
 
-QString DisplayText(const TableCursor& cursor, const QString& field) {
-    const QVariant v = cursor.FieldValue(field);
+QString displayText(const TableCursor& cursor, const QString& field) {
+    const QVariant v = cursor.fieldValue(field);
     if (v.isNull())
         return {};
     const LocaleInfo& locale = LocaleInfo::current();
     const FieldType type =
-        cursor.schema().fields[static_cast<size_t>(cursor.FieldIndex(field))].type;
+        cursor.schema().fields[static_cast<size_t>(cursor.fieldIndex(field))].type;
     switch (type) {
     case FieldType::Date:
         return locale.formatShortDate(v.toDate());
@@ -61,6 +61,6 @@ QString DisplayText(const TableCursor& cursor, const QString& field) {
 AccountValues StoredAccountValues(const TableCursor& cursor) {
     AccountValues a;
     for (const AccountField& f : AccountFields())
-        a.*f.account = DisplayText(cursor, QLatin1String(f.recordColumn));
+        a.*f.account = displayText(cursor, QLatin1String(f.recordColumn));
     return a;
 }

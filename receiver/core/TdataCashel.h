@@ -42,7 +42,7 @@ private:
 
 // What a field bound to a column shows: empty for null, dates in the short date format, money
 // in the currency format.
-QString DisplayText(const TableCursor& cursor, const QString& field);
+QString displayText(const TableCursor& cursor, const QString& field);
 
 // The payer's and bank's fields of the cursor's stored check, as display texts.
 AccountValues StoredAccountValues(const TableCursor& cursor);

@@ -177,17 +177,17 @@ void PrintUnprintedChecks(TdataCashel& data, PrintTarget& target, int& printedCo
                           const std::function<void(const QString&)>& printed) {
     printedCount = 0;
     TableCursor& view = data.qryCheckRecv();
-    view.First();
+    view.first();
     // A printed row leaves the view and the next unprinted one becomes current.
-    while (!view.IsEmpty() && !view.Eof()) {
+    while (!view.isEmpty() && !view.eof()) {
         const CheckPageData page = CheckPageData::fromRow(view);
         target.printPage(QStringLiteral("Cashel check %1").arg(page.CheckNumber),
                          CheckPageLayout::checkPage(),
                          [&page](QPainter& p) { CheckPageLayout::drawCheck(p, page); });
-        view.Edit();
-        view.SetFieldValue(QStringLiteral("Disposition"), 1);
-        view.SetFieldValue(QStringLiteral("DispositionTimestamp"), Clock::current().now());
-        view.Post();
+        view.edit();
+        view.setFieldValue(QStringLiteral("Disposition"), 1);
+        view.setFieldValue(QStringLiteral("DispositionTimestamp"), Clock::current().now());
+        view.post();
         ++printedCount;
         if (printed)
             printed(page.CheckNumber);

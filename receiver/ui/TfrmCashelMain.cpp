@@ -130,8 +130,8 @@ void TfrmCashelMain::buildWindow() {
     const std::pair<const char*, const char*> nav[] = {
         {"lblFirst", "First"}, {"lblPrev", "Prev"}, {"lblNext", "Next"}, {"lblLast", "Last"}};
     const int navLeft[] = {589, 629, 669, 717};
-    void (TableCursor::*moves[])() = {&TableCursor::First, &TableCursor::Prior, &TableCursor::Next,
-                                      &TableCursor::Last};
+    void (TableCursor::*moves[])() = {&TableCursor::first, &TableCursor::prior, &TableCursor::next,
+                                      &TableCursor::last};
     for (int i = 0; i < 4; ++i) {
         auto* l = new ClickLabel(QLatin1String(nav[i].second), this);
         QPalette pal = l->palette();
@@ -330,11 +330,11 @@ void TfrmCashelMain::FormShow() {
         });
 
     TableCursor& table = m_data->tblCheckRecv();
-    if (!table.IsOpen())
-        table.Open();
-    table.SetFiltered(m_chkShowOnlyUnprinted->isChecked());
-    table.First();
-    m_data->qryCheckRecv().First();
+    if (!table.isOpen())
+        table.open();
+    table.setFiltered(m_chkShowOnlyUnprinted->isChecked());
+    table.first();
+    m_data->qryCheckRecv().first();
     CheckRecvSourceDataChange();
 
     if (m_frmUpgrade)
@@ -395,11 +395,11 @@ void TfrmCashelMain::CheckRecvSourceDataChange() {
     // A row being filled by intake is shown once it is posted.
     if (t.state() == TableCursor::State::Insert)
         return;
-    auto text = [&t](const char* field) { return DisplayText(t, QLatin1String(field)); };
+    auto text = [&t](const char* field) { return displayText(t, QLatin1String(field)); };
 
-    m_btnPrintCheck->setEnabled(t.FieldValue(QStringLiteral("Disposition")).toInt() != 1);
-    if (!t.IsOpen())
-        t.Open();
+    m_btnPrintCheck->setEnabled(t.fieldValue(QStringLiteral("Disposition")).toInt() != 1);
+    if (!t.isOpen())
+        t.open();
 
     const AccountValues account = StoredAccountValues(t);
     m_memoAccount->setPlainText(PayerBlockText(account, BlockForm::Browser));
@@ -424,7 +424,7 @@ void TfrmCashelMain::CheckRecvSourceDataChange() {
         micrTexts[i]->move(static_cast<int>(micr[i].x), micrTexts[i]->y());
     }
 
-    const QByteArray picture = t.FieldValue(QStringLiteral("SignatureGraphic")).toByteArray();
+    const QByteArray picture = t.fieldValue(QStringLiteral("SignatureGraphic")).toByteArray();
     const QImage image = picture.isEmpty() ? QImage() : QImage::fromData(picture);
     m_imgSignature->setVisible(!image.isNull());
     m_dbSignature->setVisible(image.isNull());
@@ -436,17 +436,17 @@ void TfrmCashelMain::CheckRecvSourceDataChange() {
     }
 
     TableCursor& view = m_data->qryCheckRecv();
-    if (!view.IsOpen())
-        view.Open();
+    if (!view.isOpen())
+        view.open();
     setPositionText();
 }
 
 void TfrmCashelMain::setPositionText() {
     TableCursor& view = m_data->qryCheckRecv();
     // A view left without a current row (it was empty) takes up checks stored since.
-    if (view.IsEmpty() && view.RecordCount() > 0)
-        view.First();
-    m_lblShowCheckN->setText(PositionText(view.RecNo(), view.RecordCount()));
+    if (view.isEmpty() && view.recordCount() > 0)
+        view.first();
+    m_lblShowCheckN->setText(PositionText(view.recNo(), view.recordCount()));
     m_lblShowCheckN->repaint();
 }
 
@@ -460,7 +460,7 @@ void TfrmCashelMain::navigate(void (TableCursor::*step)()) {
 
 void TfrmCashelMain::chkShowOnlyUnprintedChange() {
     runCommand(this, [this] {
-        m_data->tblCheckRecv().SetFiltered(m_chkShowOnlyUnprinted->isChecked());
+        m_data->tblCheckRecv().setFiltered(m_chkShowOnlyUnprinted->isChecked());
         setPositionText();
     });
 }

@@ -25,9 +25,9 @@ TfrmViewCheckRecv::TfrmViewCheckRecv(Database& db, QWidget* parent)
 
     auto* navigator = new QHBoxLayout;
     const std::pair<const char*, void (TableCursor::*)()> moves[] = {
-        {"First", &TableCursor::First}, {"Prior", &TableCursor::Prior},
-        {"Next", &TableCursor::Next},   {"Last", &TableCursor::Last},
-        {"Post", &TableCursor::Post},   {"Cancel", &TableCursor::Cancel}};
+        {"First", &TableCursor::first}, {"Prior", &TableCursor::prior},
+        {"Next", &TableCursor::next},   {"Last", &TableCursor::last},
+        {"Post", &TableCursor::post},   {"Cancel", &TableCursor::cancel}};
     for (const auto& [name, move] : moves) {
         auto* b = new QPushButton(QLatin1String(name));
         b->setObjectName(QStringLiteral("nav") + QLatin1String(name));
@@ -67,7 +67,7 @@ TfrmViewCheckRecv::TfrmViewCheckRecv(Database& db, QWidget* parent)
         if (field.isEmpty())
             showPictures();
     });
-    m_cursor->Open();
+    m_cursor->open();
     m_mapper->toFirst();
 }
 
@@ -76,8 +76,8 @@ TfrmViewCheckRecv::~TfrmViewCheckRecv() = default;
 void TfrmViewCheckRecv::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     runCommand(this, [this] {
-        m_cursor->Close();
-        m_cursor->Open();
+        m_cursor->close();
+        m_cursor->open();
         m_mapper->toFirst();
     });
 }
@@ -85,7 +85,7 @@ void TfrmViewCheckRecv::showEvent(QShowEvent* event) {
 void TfrmViewCheckRecv::showPictures() {
     for (QLabel* label : {m_front, m_reverse}) {
         const QImage image =
-            QImage::fromData(m_cursor->FieldValue(label->objectName()).toByteArray());
+            QImage::fromData(m_cursor->fieldValue(label->objectName()).toByteArray());
         label->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
     }
 }

@@ -87,16 +87,16 @@ private slots:
         QCOMPARE(r.code, 0);
         Database db(home.filePath(QStringLiteral("Drafton.sqlite")));
         TableCursor accounts(db, QStringLiteral("Account"));
-        accounts.Open();
-        QCOMPARE(accounts.RecordCount(), 1);
-        QCOMPARE(accounts.FieldValue(QStringLiteral("AccountName1")).toString(),
+        accounts.open();
+        QCOMPARE(accounts.recordCount(), 1);
+        QCOMPARE(accounts.fieldValue(QStringLiteral("AccountName1")).toString(),
                  QStringLiteral("Ada Payer"));
-        QCOMPARE(accounts.FieldValue(QStringLiteral("RouteCode")).toString(),
+        QCOMPARE(accounts.fieldValue(QStringLiteral("RouteCode")).toString(),
                  QStringLiteral("123456780"));
         // The blocks are stored with the row, as the writer's data module stores them.
-        QCOMPARE(accounts.FieldValue(QStringLiteral("PayerMemo")).toString(),
+        QCOMPARE(accounts.fieldValue(QStringLiteral("PayerMemo")).toString(),
                  QStringLiteral("Ada Payer\n\n"));
-        QCOMPARE(accounts.FieldValue(QStringLiteral("BankMemo")).toString(),
+        QCOMPARE(accounts.fieldValue(QStringLiteral("BankMemo")).toString(),
                  QStringLiteral("FIRST BANK\n\n\n\n"));
     }
 

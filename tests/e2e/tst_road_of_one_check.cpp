@@ -287,22 +287,22 @@ private:
         QCOMPARE(QDir(home.filePath(QStringLiteral("Done"))).entryList(QDir::Files),
                  QStringList{QFileInfo(m_checkFile).fileName()});
         TableCursor& row = m_cashel->data().tblCheckRecv();
-        QCOMPARE(row.RecordCount(), 1);
+        QCOMPARE(row.recordCount(), 1);
         const CheckCipher cipher;
         const TCheckFileRecord sent =
             DecryptCheckRecord(cipher, m_checkFile, ReadCheckFile(m_checkFile), m_payeeAddress);
         QVERIFY(sent.hasMarker());
-        QCOMPARE(row.FieldValue(QStringLiteral("GUID")).toString(), sent.guidText());
-        QCOMPARE(row.FieldValue(QStringLiteral("CheckNumber")).toInt(), m_number);
-        QCOMPARE(row.FieldValue(QStringLiteral("Name")).toString(), QStringLiteral("Bob Payee"));
-        QCOMPARE(row.FieldValue(QStringLiteral("CheckMemo1")).toString(), QStringLiteral("Rent"));
-        QCOMPARE(row.FieldValue(QStringLiteral("AccountName1")).toString(),
+        QCOMPARE(row.fieldValue(QStringLiteral("GUID")).toString(), sent.guidText());
+        QCOMPARE(row.fieldValue(QStringLiteral("CheckNumber")).toInt(), m_number);
+        QCOMPARE(row.fieldValue(QStringLiteral("Name")).toString(), QStringLiteral("Bob Payee"));
+        QCOMPARE(row.fieldValue(QStringLiteral("CheckMemo1")).toString(), QStringLiteral("Rent"));
+        QCOMPARE(row.fieldValue(QStringLiteral("AccountName1")).toString(),
                  QStringLiteral("Ada Payer"));
-        QCOMPARE(row.FieldValue(QStringLiteral("BankRouteCode")).toString(),
+        QCOMPARE(row.fieldValue(QStringLiteral("BankRouteCode")).toString(),
                  QStringLiteral("123456780"));
-        QCOMPARE(row.FieldValue(QStringLiteral("Disposition")).toInt(), 0);
-        QCOMPARE(DisplayText(row, QStringLiteral("CheckAmount")), QStringLiteral("$1,234.50"));
-        QCOMPARE(DisplayText(row, QStringLiteral("AmountText")),
+        QCOMPARE(row.fieldValue(QStringLiteral("Disposition")).toInt(), 0);
+        QCOMPARE(displayText(row, QStringLiteral("CheckAmount")), QStringLiteral("$1,234.50"));
+        QCOMPARE(displayText(row, QStringLiteral("AmountText")),
                  QStringLiteral("One Thousand, Two Hundred and Thirty Four and 050/100 Dollars"));
         QCOMPARE(label("dbPayeeName")->text(), QStringLiteral("Bob Payee"));
         QCOMPARE(label("dbCheckAmount")->text(), QStringLiteral("$1,234.50"));

@@ -61,8 +61,8 @@ private slots:
         QVERIFY(QFile::exists(path(QStringLiteral("Done/")) + QFileInfo(file).fileName()));
 
         TableCursor& t = m_data->tblCheckRecv();
-        QCOMPARE(t.RecordCount(), 1);
-        auto v = [&t](const char* f) { return t.FieldValue(QLatin1String(f)); };
+        QCOMPARE(t.recordCount(), 1);
+        auto v = [&t](const char* f) { return t.fieldValue(QLatin1String(f)); };
         QCOMPARE(v("Name").toString(), QStringLiteral("Bob Payee"));
         QCOMPARE(v("EmailAddress1").toString(), kRecipient);
         QCOMPARE(v("CheckNumber").toInt(), 101);
@@ -98,7 +98,7 @@ private slots:
     void checkWithoutPictureStoresNone() {
         const QString file = writeCheck(in(), kSent);
         m_intake->OpenCheck(file);
-        QVERIFY(m_data->tblCheckRecv().FieldValue(QStringLiteral("SignatureGraphic")).isNull());
+        QVERIFY(m_data->tblCheckRecv().fieldValue(QStringLiteral("SignatureGraphic")).isNull());
     }
 
     void filesThatDoNotOpen_data() {
@@ -147,7 +147,7 @@ private slots:
         m_intake->setRecipient(recipient);
 
         QCOMPARE(openError(*m_intake, file), message);
-        QCOMPARE(m_data->tblCheckRecv().RecordCount(), 0);
+        QCOMPARE(m_data->tblCheckRecv().recordCount(), 0);
         QCOMPARE(QFile::exists(file), damage != QLatin1String("delete"));
         QVERIFY(FindFiles(path(QStringLiteral("Done")), QStringLiteral("*")).isEmpty());
     }
@@ -167,13 +167,13 @@ private slots:
         QVERIFY(QFile::copy(copy, file));
         QCOMPARE(m_intake->OpenCheck(file), CheckIntake::Outcome::AlreadyStored);
         QVERIFY(!QFile::exists(file));
-        QCOMPARE(m_data->tblCheckRecv().RecordCount(), 1);
-        QCOMPARE(m_data->qryCheckRecv().RecordCount(), 1);
+        QCOMPARE(m_data->tblCheckRecv().recordCount(), 1);
+        QCOMPARE(m_data->qryCheckRecv().recordCount(), 1);
 
         // Another check is stored as usual.
         const QString other = writeCheck(in(), kSent.addSecs(60), sampleEditor(102));
         QCOMPARE(m_intake->OpenCheck(other), CheckIntake::Outcome::Stored);
-        QCOMPARE(m_data->tblCheckRecv().RecordCount(), 2);
+        QCOMPARE(m_data->tblCheckRecv().recordCount(), 2);
     }
 
     void checkAndItsFeeAreBothStored() {
@@ -257,7 +257,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Error, DefaultNumWords.SelectFromLocale());
         const QString file = writeCheck(in(), kSent, sampleEditor(101, 1234.56));
         QCOMPARE(m_intake->OpenCheck(file), CheckIntake::Outcome::Stored);
-        QCOMPARE(m_data->tblCheckRecv().FieldValue(QStringLiteral("AmountText")).toString(),
+        QCOMPARE(m_data->tblCheckRecv().fieldValue(QStringLiteral("AmountText")).toString(),
                  QStringLiteral("One Thousand, Two Hundred and Thirty Four and 056/100 Dollars"));
     }
 
@@ -265,7 +265,7 @@ private slots:
         const QString file = writeCheck(in(), kSent, sampleEditor(101, 777777777.77));
         m_intake->OpenCheck(file);
         const QString words =
-            m_data->tblCheckRecv().FieldValue(QStringLiteral("AmountText")).toString();
+            m_data->tblCheckRecv().fieldValue(QStringLiteral("AmountText")).toString();
         QVERIFY2(words.size() > 100, qPrintable(words));
         QVERIFY2(words.endsWith(QStringLiteral("and 077/100 Dollars")), qPrintable(words));
         QVERIFY(words.startsWith(QStringLiteral("Seven Hundred")));

@@ -26,26 +26,26 @@ qint64 scalar(Database& db, const QString& sql) {
 QList<qint64> addChecks(TableCursor& c, const QList<int>& dispositions) {
     QList<qint64> ids;
     for (int d : dispositions) {
-        c.Append();
-        c.SetFieldValue("Name", QStringLiteral("Payee %1").arg(ids.size() + 1));
-        c.SetFieldValue("Disposition", d);
-        c.Post();
-        ids.append(c.FieldValue("ID").toLongLong());
+        c.append();
+        c.setFieldValue("Name", QStringLiteral("Payee %1").arg(ids.size() + 1));
+        c.setFieldValue("Disposition", d);
+        c.post();
+        ids.append(c.fieldValue("ID").toLongLong());
     }
     return ids;
 }
 
 void useUnprintedFilter(TableCursor& c) {
-    c.SetFilter(QStringLiteral("Disposition = 0"));
-    c.SetFilterHook([](const QSqlRecord& row) { return row.value("Disposition").toInt() == 0; });
-    c.SetFiltered(true);
+    c.setFilter(QStringLiteral("Disposition = 0"));
+    c.setFilterHook([](const QSqlRecord& row) { return row.value("Disposition").toInt() == 0; });
+    c.setFiltered(true);
 }
 
 void markPrinted(TableCursor& c) {
-    c.Edit();
-    c.SetFieldValue("Disposition", 1);
-    c.SetFieldValue("DispositionTimestamp", QDateTime(QDate(2024, 3, 1), QTime(9, 30)));
-    c.Post();
+    c.edit();
+    c.setFieldValue("Disposition", 1);
+    c.setFieldValue("DispositionTimestamp", QDateTime(QDate(2024, 3, 1), QTime(9, 30)));
+    c.post();
 }
 } // namespace
 
@@ -108,7 +108,7 @@ private slots:
         m_db.reset();
         Database again(m_dir.filePath(QStringLiteral("%1.sqlite").arg(m_n)));
         TableCursor t(again, "CheckRecv.DB");
-        t.Open();
+        t.open();
         QCOMPARE(t.tableName(), QStringLiteral("CheckRecv"));
         QCOMPARE(errorOf([&] { TableCursor fee(again, "Fee.db"); }),
                  QStringLiteral("Table does not exist: Fee.db"));
@@ -116,23 +116,23 @@ private slots:
 
     void idIsReadableRightAfterPost() {
         TableCursor t(*m_db, "Account");
-        t.Open();
-        t.Append();
-        QVERIFY(t.FieldValue("ID").isNull());
-        t.SetFieldValue("AccountName1", "First");
-        t.Post();
-        const qint64 first = t.FieldValue("ID").toLongLong();
+        t.open();
+        t.append();
+        QVERIFY(t.fieldValue("ID").isNull());
+        t.setFieldValue("AccountName1", "First");
+        t.post();
+        const qint64 first = t.fieldValue("ID").toLongLong();
         QVERIFY(first > 0);
         QCOMPARE(first, scalar(*m_db, "SELECT MAX(ID) FROM Account"));
-        t.Append();
-        t.SetFieldValue("AccountName1", "Second");
-        t.Post();
-        QVERIFY(t.FieldValue("ID").toLongLong() > first);
-        QCOMPARE(t.RecNo(), 2);
-        QCOMPARE(t.RecordCount(), 2);
+        t.append();
+        t.setFieldValue("AccountName1", "Second");
+        t.post();
+        QVERIFY(t.fieldValue("ID").toLongLong() > first);
+        QCOMPARE(t.recNo(), 2);
+        QCOMPARE(t.recordCount(), 2);
         QCOMPARE(errorOf([&] {
-                     t.Edit();
-                     t.SetFieldValue("ID", 7);
+                     t.edit();
+                     t.setFieldValue("ID", 7);
                  }),
                  QStringLiteral("Field 'ID' cannot be modified"));
     }
@@ -161,11 +161,11 @@ private slots:
         for (int i = 0; i < 300; ++i)
             text += QChar(u'a' + i % 26);
         TableCursor t(*m_db, table);
-        t.Open();
-        t.Append();
-        t.SetFieldValue(field, text);
-        QCOMPARE(t.FieldValue(field).toString(), text.left(size));
-        t.Post();
+        t.open();
+        t.append();
+        t.setFieldValue(field, text);
+        QCOMPARE(t.fieldValue(field).toString(), text.left(size));
+        t.post();
         QSqlQuery q(m_db->connection());
         QVERIFY(q.exec(QStringLiteral("SELECT \"%1\" FROM \"%2\"").arg(field, table)) && q.next());
         QCOMPARE(q.value(0).toString(), text.left(size));
@@ -173,37 +173,37 @@ private slots:
 
     void valuesKeepTheirTypes() {
         TableCursor t(*m_db, "CheckRecv");
-        t.Open();
-        t.Append();
+        t.open();
+        t.append();
         const QDateTime stamp(QDate(2024, 2, 29), QTime(23, 59, 58, 123));
-        t.SetFieldValue("CheckAmount", qlonglong(123456789012345));
-        t.SetFieldValue("CheckDate", QDate(2024, 2, 29));
-        t.SetFieldValue("DispositionTimestamp", stamp);
-        t.SetFieldValue("SignatureGraphic", QByteArray("BM\0\x01", 4));
-        t.SetFieldValue("CheckNumber", 2147483647);
-        t.Post();
-        t.Close();
-        t.Open();
-        QCOMPARE(t.FieldValue("CheckAmount").toLongLong(), qlonglong(123456789012345));
-        QCOMPARE(t.FieldValue("CheckDate").toDate(), QDate(2024, 2, 29));
-        QCOMPARE(t.FieldValue("DispositionTimestamp").toDateTime(), stamp);
-        QCOMPARE(t.FieldValue("SignatureGraphic").toByteArray(), QByteArray("BM\0\x01", 4));
-        QCOMPARE(t.FieldValue("CheckNumber").toInt(), 2147483647);
-        QVERIFY(t.IsNull("ConfirmationTimestamp"));
-        QVERIFY(t.IsNull("Disposition"));
+        t.setFieldValue("CheckAmount", qlonglong(123456789012345));
+        t.setFieldValue("CheckDate", QDate(2024, 2, 29));
+        t.setFieldValue("DispositionTimestamp", stamp);
+        t.setFieldValue("SignatureGraphic", QByteArray("BM\0\x01", 4));
+        t.setFieldValue("CheckNumber", 2147483647);
+        t.post();
+        t.close();
+        t.open();
+        QCOMPARE(t.fieldValue("CheckAmount").toLongLong(), qlonglong(123456789012345));
+        QCOMPARE(t.fieldValue("CheckDate").toDate(), QDate(2024, 2, 29));
+        QCOMPARE(t.fieldValue("DispositionTimestamp").toDateTime(), stamp);
+        QCOMPARE(t.fieldValue("SignatureGraphic").toByteArray(), QByteArray("BM\0\x01", 4));
+        QCOMPARE(t.fieldValue("CheckNumber").toInt(), 2147483647);
+        QVERIFY(t.isNull("ConfirmationTimestamp"));
+        QVERIFY(t.isNull("Disposition"));
 
         TableCursor a(*m_db, "Account");
-        a.Open();
-        a.Append();
-        a.SetFieldValue("ShowSignatureGraphic", false);
-        a.Post();
-        QCOMPARE(a.FieldValue("ShowSignatureGraphic").typeId(), QMetaType::Bool);
-        QVERIFY(!a.IsNull("ShowSignatureGraphic"));
-        QVERIFY(!a.FieldValue("ShowSignatureGraphic").toBool());
-        a.Edit();
+        a.open();
+        a.append();
+        a.setFieldValue("ShowSignatureGraphic", false);
+        a.post();
+        QCOMPARE(a.fieldValue("ShowSignatureGraphic").typeId(), QMetaType::Bool);
+        QVERIFY(!a.isNull("ShowSignatureGraphic"));
+        QVERIFY(!a.fieldValue("ShowSignatureGraphic").toBool());
+        a.edit();
         QCOMPARE(errorOf([&] {
-                     t.Edit();
-                     t.SetFieldValue("Disposition", 40000);
+                     t.edit();
+                     t.setFieldValue("Disposition", 40000);
                  }),
                  QStringLiteral("'40000' is not a valid value for field 'Disposition'"));
     }
@@ -211,186 +211,186 @@ private slots:
     void movesOnAnEmptyTable() {
         TableCursor t(*m_db, "Check");
         QSignalSpy changed(&t, &TableCursor::dataChanged);
-        t.Open();
+        t.open();
         QCOMPARE(changed.count(), 1);
-        QVERIFY(t.IsEmpty() && t.Bof() && t.Eof());
-        t.First();
-        t.Next();
-        t.Prior();
-        t.Last();
-        QVERIFY(t.IsEmpty() && t.Bof() && t.Eof());
-        QCOMPARE(t.RecNo(), 0);
-        QCOMPARE(t.RecordCount(), 0);
-        QVERIFY(t.FieldValue("CheckNumber").isNull());
-        QCOMPARE(errorOf([&] { t.Delete(); }),
+        QVERIFY(t.isEmpty() && t.bof() && t.eof());
+        t.first();
+        t.next();
+        t.prior();
+        t.last();
+        QVERIFY(t.isEmpty() && t.bof() && t.eof());
+        QCOMPARE(t.recNo(), 0);
+        QCOMPARE(t.recordCount(), 0);
+        QVERIFY(t.fieldValue("CheckNumber").isNull());
+        QCOMPARE(errorOf([&] { t.remove(); }),
                  QStringLiteral("Cannot perform this operation on an empty dataset"));
         // Edit on an empty table starts a new row.
-        t.Edit();
+        t.edit();
         QCOMPARE(t.state(), TableCursor::State::Insert);
-        t.SetFieldValue("CheckNumber", 101);
-        t.Next(); // moving saves it
+        t.setFieldValue("CheckNumber", 101);
+        t.next(); // moving saves it
         QCOMPARE(t.state(), TableCursor::State::Browse);
-        QCOMPARE(t.RecordCount(), 1);
-        QCOMPARE(t.FieldValue("CheckNumber").toInt(), 101);
+        QCOMPARE(t.recordCount(), 1);
+        QCOMPARE(t.fieldValue("CheckNumber").toInt(), 101);
     }
 
     void movesStayAtTheEnds() {
         TableCursor t(*m_db, "CheckRecv");
-        t.Open();
+        t.open();
         const QList<qint64> ids = addChecks(t, {0, 0, 0});
         QSignalSpy changed(&t, &TableCursor::dataChanged);
-        t.First();
-        QVERIFY(t.Bof() && !t.Eof());
-        QCOMPARE(t.RecNo(), 1);
-        t.Prior();
-        QCOMPARE(t.CurrentId(), ids[0]);
-        QVERIFY(t.Bof());
+        t.first();
+        QVERIFY(t.bof() && !t.eof());
+        QCOMPARE(t.recNo(), 1);
+        t.prior();
+        QCOMPARE(t.currentId(), ids[0]);
+        QVERIFY(t.bof());
         for (int i = 0; i < 5; ++i)
-            t.Next();
-        QCOMPARE(t.CurrentId(), ids[2]);
-        QCOMPARE(t.RecNo(), 3);
-        QVERIFY(t.Eof() && !t.Bof());
+            t.next();
+        QCOMPARE(t.currentId(), ids[2]);
+        QCOMPARE(t.recNo(), 3);
+        QVERIFY(t.eof() && !t.bof());
         QCOMPARE(changed.count(), 3); // first, and two real moves; staying put is no change
-        t.Prior();
-        QCOMPARE(t.RecNo(), 2);
-        QVERIFY(!t.Eof() && !t.Bof());
-        t.Last();
-        QVERIFY(t.Eof());
-        QCOMPARE(t.RecNo(), 3);
-        QVERIFY(t.MoveToId(ids[1]));
-        QCOMPARE(t.RecNo(), 2);
+        t.prior();
+        QCOMPARE(t.recNo(), 2);
+        QVERIFY(!t.eof() && !t.bof());
+        t.last();
+        QVERIFY(t.eof());
+        QCOMPARE(t.recNo(), 3);
+        QVERIFY(t.moveToId(ids[1]));
+        QCOMPARE(t.recNo(), 2);
     }
 
     void filterOnAndOff() {
         TableCursor t(*m_db, "CheckRecv");
-        t.Open();
+        t.open();
         const QList<qint64> ids = addChecks(t, {0, 1, 0, 1, 0});
-        QCOMPARE(t.RecordCount(), 5);
+        QCOMPARE(t.recordCount(), 5);
         useUnprintedFilter(t);
-        QCOMPARE(t.RecordCount(), 3);
-        t.First();
+        QCOMPARE(t.recordCount(), 3);
+        t.first();
         QList<qint64> seen;
         while (true) {
-            QCOMPARE(t.RecNo(), seen.size() + 1);
-            seen << t.CurrentId();
-            if (t.FieldValue("Disposition").toInt() != 0)
+            QCOMPARE(t.recNo(), seen.size() + 1);
+            seen << t.currentId();
+            if (t.fieldValue("Disposition").toInt() != 0)
                 QFAIL("a printed check is visible");
-            t.Next();
-            if (t.Eof())
+            t.next();
+            if (t.eof())
                 break;
         }
         QCOMPARE(seen, QList<qint64>({ids[0], ids[2], ids[4]}));
 
         // The hook narrows what the expression lets through.
-        t.SetFilterHook([](const QSqlRecord& row) {
+        t.setFilterHook([](const QSqlRecord& row) {
             return row.value("Disposition").toInt() == 0 &&
                    row.value("Name").toString() != "Payee 3";
         });
-        QCOMPARE(t.RecordCount(), 2);
-        t.Last();
-        QCOMPARE(t.RecNo(), 2);
-        QCOMPARE(t.CurrentId(), ids[4]);
-        t.Prior();
-        QCOMPARE(t.CurrentId(), ids[0]);
+        QCOMPARE(t.recordCount(), 2);
+        t.last();
+        QCOMPARE(t.recNo(), 2);
+        QCOMPARE(t.currentId(), ids[4]);
+        t.prior();
+        QCOMPARE(t.currentId(), ids[0]);
 
-        t.SetFiltered(false);
-        QCOMPARE(t.RecordCount(), 5);
-        QCOMPARE(t.CurrentId(), ids[0]); // still visible: stays
-        t.Last();
-        QCOMPARE(t.RecNo(), 5);
+        t.setFiltered(false);
+        QCOMPARE(t.recordCount(), 5);
+        QCOMPARE(t.currentId(), ids[0]); // still visible: stays
+        t.last();
+        QCOMPARE(t.recNo(), 5);
     }
 
     // The print run: each posted check leaves the unprinted view and the view moves on.
     void rowLeavesTheUnprintedViewOnPost() {
         TableCursor table(*m_db, "CheckRecv");
-        table.Open();
+        table.open();
         const QList<qint64> ids = addChecks(table, {0, 0, 1, 0});
         TableCursor view(*m_db, "CheckRecv");
-        view.SetFilter(QStringLiteral("Disposition = 0"));
-        view.SetFiltered(true);
-        view.Open();
+        view.setFilter(QStringLiteral("Disposition = 0"));
+        view.setFiltered(true);
+        view.open();
         useUnprintedFilter(table);
-        table.First();
-        QCOMPARE(view.RecordCount(), 3);
-        QCOMPARE(table.RecordCount(), 3);
+        table.first();
+        QCOMPARE(view.recordCount(), 3);
+        QCOMPARE(table.recordCount(), 3);
 
-        QCOMPARE(view.CurrentId(), ids[0]);
+        QCOMPARE(view.currentId(), ids[0]);
         markPrinted(view);
-        QCOMPARE(view.CurrentId(), ids[1]);
-        QCOMPARE(view.RecNo(), 1);
-        QCOMPARE(view.RecordCount(), 2);
-        QVERIFY(!view.Eof());
-        QCOMPARE(table.RecordCount(), 2);    // the other cursor keeps count
-        QCOMPARE(table.CurrentId(), ids[1]); // its row left its filter too
+        QCOMPARE(view.currentId(), ids[1]);
+        QCOMPARE(view.recNo(), 1);
+        QCOMPARE(view.recordCount(), 2);
+        QVERIFY(!view.eof());
+        QCOMPARE(table.recordCount(), 2);    // the other cursor keeps count
+        QCOMPARE(table.currentId(), ids[1]); // its row left its filter too
 
         int printed = 1;
-        while (!view.Eof()) {
+        while (!view.eof()) {
             markPrinted(view);
             QVERIFY(++printed <= 3);
         }
         QCOMPARE(printed, 3);
-        QVERIFY(view.IsEmpty());
-        QCOMPARE(view.RecordCount(), 0);
-        QCOMPARE(table.RecordCount(), 0);
-        table.SetFiltered(false);
-        QCOMPARE(table.RecordCount(), 4);
+        QVERIFY(view.isEmpty());
+        QCOMPARE(view.recordCount(), 0);
+        QCOMPARE(table.recordCount(), 0);
+        table.setFiltered(false);
+        QCOMPARE(table.recordCount(), 4);
         QCOMPARE(scalar(*m_db, "SELECT COUNT(*) FROM CheckRecv WHERE Disposition = 1"), 4);
     }
 
     void lastRowLeavingStaysAtTheEnd() {
         TableCursor view(*m_db, "CheckRecv");
-        view.SetFilter(QStringLiteral("Disposition = 0"));
-        view.SetFiltered(true);
-        view.Open();
+        view.setFilter(QStringLiteral("Disposition = 0"));
+        view.setFiltered(true);
+        view.open();
         const QList<qint64> ids = addChecks(view, {0, 0, 0});
-        view.Last();
+        view.last();
         markPrinted(view);
-        QCOMPARE(view.CurrentId(), ids[1]);
-        QVERIFY(view.Eof());
-        QCOMPARE(view.RecNo(), 2);
-        QCOMPARE(view.RecordCount(), 2);
-        view.First();
-        view.Delete();
-        QCOMPARE(view.CurrentId(), ids[1]);
-        QCOMPARE(view.RecNo(), 1);
-        QCOMPARE(view.RecordCount(), 1);
+        QCOMPARE(view.currentId(), ids[1]);
+        QVERIFY(view.eof());
+        QCOMPARE(view.recNo(), 2);
+        QCOMPARE(view.recordCount(), 2);
+        view.first();
+        view.remove();
+        QCOMPARE(view.currentId(), ids[1]);
+        QCOMPARE(view.recNo(), 1);
+        QCOMPARE(view.recordCount(), 1);
     }
 
     void cancelKeepsTheStoredRow() {
         TableCursor t(*m_db, "CheckRecv");
-        t.Open();
+        t.open();
         const QList<qint64> ids = addChecks(t, {0});
-        t.Edit();
-        t.SetFieldValue("Name", "Changed");
-        QCOMPARE(t.FieldValue("Name").toString(), QStringLiteral("Changed"));
-        t.Cancel();
-        QCOMPARE(t.FieldValue("Name").toString(), QStringLiteral("Payee 1"));
-        t.Append();
-        t.Cancel();
-        QCOMPARE(t.CurrentId(), ids[0]);
-        QCOMPARE(t.RecordCount(), 1);
-        QCOMPARE(errorOf([&] { t.SetFieldValue("Name", "x"); }),
+        t.edit();
+        t.setFieldValue("Name", "Changed");
+        QCOMPARE(t.fieldValue("Name").toString(), QStringLiteral("Changed"));
+        t.cancel();
+        QCOMPARE(t.fieldValue("Name").toString(), QStringLiteral("Payee 1"));
+        t.append();
+        t.cancel();
+        QCOMPARE(t.currentId(), ids[0]);
+        QCOMPARE(t.recordCount(), 1);
+        QCOMPARE(errorOf([&] { t.setFieldValue("Name", "x"); }),
                  QStringLiteral("Dataset not in edit or insert mode"));
     }
 
     void currentRowModelFollowsTheCursor() {
         TableCursor t(*m_db, "CheckRecv");
-        t.Open();
+        t.open();
         addChecks(t, {0, 0});
-        t.First();
+        t.first();
         CurrentRowModel model(t);
         const int name = model.column("Name");
         QCOMPARE(model.data(model.index(0, name)).toString(), QStringLiteral("Payee 1"));
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-        t.Next();
+        t.next();
         QCOMPARE(changed.count(), 1);
         QCOMPARE(model.data(model.index(0, name)).toString(), QStringLiteral("Payee 2"));
         // Typing into a bound field edits the row; moving stores it.
         QVERIFY(model.setData(model.index(0, name), QStringLiteral("Typed")));
         QCOMPARE(t.state(), TableCursor::State::Edit);
-        t.First();
-        t.Next();
-        QCOMPARE(t.FieldValue("Name").toString(), QStringLiteral("Typed"));
+        t.first();
+        t.next();
+        QCOMPARE(t.fieldValue("Name").toString(), QStringLiteral("Typed"));
         QVERIFY(!(model.flags(model.index(0, 0)) & Qt::ItemIsEditable));
     }
 
@@ -398,24 +398,24 @@ private slots:
     // no window is told of a change.
     void constCallsLeaveTheCursorAlone() {
         TableCursor t(*m_db, "CheckRecv");
-        t.Open();
+        t.open();
         const QList<qint64> ids = addChecks(t, {0, 1, 0});
         useUnprintedFilter(t);
-        t.Last();
-        t.Edit();
-        t.SetFieldValue("Name", "Typed");
+        t.last();
+        t.edit();
+        t.setFieldValue("Name", "Typed");
         QSignalSpy changed(&t, &TableCursor::dataChanged);
         QSignalSpy stateChanged(&t, &TableCursor::stateChanged);
         const TableCursor& reader = t;
-        QCOMPARE(reader.RecordCount(), 2);
-        QCOMPARE(reader.RecNo(), 2);
-        QCOMPARE(reader.FieldValue("Name").toString(), QStringLiteral("Typed"));
-        QCOMPARE(reader.Record().value("Name").toString(), QStringLiteral("Typed"));
-        QVERIFY(!reader.IsEmpty());
-        QVERIFY(reader.Modified());
-        QCOMPARE(reader.CurrentId(), ids[2]);
+        QCOMPARE(reader.recordCount(), 2);
+        QCOMPARE(reader.recNo(), 2);
+        QCOMPARE(reader.fieldValue("Name").toString(), QStringLiteral("Typed"));
+        QCOMPARE(reader.record().value("Name").toString(), QStringLiteral("Typed"));
+        QVERIFY(!reader.isEmpty());
+        QVERIFY(reader.isModified());
+        QCOMPARE(reader.currentId(), ids[2]);
         QCOMPARE(reader.state(), TableCursor::State::Edit);
-        QVERIFY(reader.Eof());
+        QVERIFY(reader.eof());
         QCOMPARE(changed.count(), 0);
         QCOMPARE(stateChanged.count(), 0);
     }
@@ -424,20 +424,20 @@ private slots:
     // puts the row into edit mode; an empty table gets its first row.
     void editFieldValueEditsOnlyOnAChange() {
         TableCursor t(*m_db, "CheckRecv");
-        t.Open();
+        t.open();
         QSignalSpy posting(&t, &TableCursor::aboutToPost);
         t.editFieldValue("Name", QStringLiteral("First payee"));
         QCOMPARE(t.state(), TableCursor::State::Insert);
-        t.Post();
+        t.post();
         t.editFieldValue("Name", QStringLiteral("First payee"));
         QCOMPARE(t.state(), TableCursor::State::Browse);
         t.editFieldValue("Name", QStringLiteral("Renamed"));
         QCOMPARE(t.state(), TableCursor::State::Edit);
-        t.Post();
-        QCOMPARE(t.RecordCount(), 1);
-        QCOMPARE(t.FieldValue("Name").toString(), QStringLiteral("Renamed"));
+        t.post();
+        QCOMPARE(t.recordCount(), 1);
+        QCOMPARE(t.fieldValue("Name").toString(), QStringLiteral("Renamed"));
         // Only a post that stores an edit announces it, so a data module can complete the row.
-        t.Post();
+        t.post();
         QCOMPARE(posting.count(), 2);
     }
 
@@ -457,48 +457,48 @@ private slots:
             QVERIFY(c.commit());
         }
         TableCursor view(*m_db, "CheckRecv");
-        view.SetFilter(QStringLiteral("Disposition = 0"));
-        view.SetFiltered(true);
-        view.Open();
-        QCOMPARE(view.RecordCount(), rows / 2);
-        view.Last();
-        QCOMPARE(view.RecNo(), rows / 2);
-        view.Prior();
-        QCOMPARE(view.RecNo(), rows / 2 - 1);
-        view.First();
+        view.setFilter(QStringLiteral("Disposition = 0"));
+        view.setFiltered(true);
+        view.open();
+        QCOMPARE(view.recordCount(), rows / 2);
+        view.last();
+        QCOMPARE(view.recNo(), rows / 2);
+        view.prior();
+        QCOMPARE(view.recNo(), rows / 2 - 1);
+        view.first();
         for (int i = 0; i < 200; ++i) {
-            QCOMPARE(view.RecNo(), 1);
-            QCOMPARE(view.FieldValue("Name").toString(), QStringLiteral("Payee %1").arg(2 * i));
+            QCOMPARE(view.recNo(), 1);
+            QCOMPARE(view.fieldValue("Name").toString(), QStringLiteral("Payee %1").arg(2 * i));
             markPrinted(view);
         }
-        QCOMPARE(view.RecordCount(), rows / 2 - 200);
-        QCOMPARE(view.RecNo(), 1);
-        view.Last();
-        QCOMPARE(view.RecNo(), rows / 2 - 200);
+        QCOMPARE(view.recordCount(), rows / 2 - 200);
+        QCOMPARE(view.recNo(), 1);
+        view.last();
+        QCOMPARE(view.recNo(), rows / 2 - 200);
     }
 
     // A delete the store refuses leaves the row, and the edit of it with what was typed.
     void failedDeleteKeepsTheEdit() {
         TableCursor t(*m_db, "CheckRecv");
-        t.Open();
+        t.open();
         const QList<qint64> ids = addChecks(t, {0, 0});
         QSqlQuery q(m_db->connection());
         QVERIFY(q.exec("CREATE TRIGGER keep BEFORE DELETE ON \"CheckRecv\" "
                        "BEGIN SELECT RAISE(ABORT, 'kept'); END"));
-        QVERIFY(t.MoveToId(ids.first()));
-        t.Edit();
-        t.SetFieldValue("Name", QStringLiteral("Typed"));
-        QVERIFY(errorOf([&] { t.Delete(); }).contains(QStringLiteral("kept")));
+        QVERIFY(t.moveToId(ids.first()));
+        t.edit();
+        t.setFieldValue("Name", QStringLiteral("Typed"));
+        QVERIFY(errorOf([&] { t.remove(); }).contains(QStringLiteral("kept")));
         QCOMPARE(t.state(), TableCursor::State::Edit);
-        QCOMPARE(t.FieldValue("Name").toString(), QStringLiteral("Typed"));
-        QCOMPARE(t.RecordCount(), 2);
+        QCOMPARE(t.fieldValue("Name").toString(), QStringLiteral("Typed"));
+        QCOMPARE(t.recordCount(), 2);
 
         QVERIFY(q.exec("DROP TRIGGER keep"));
-        t.Post();
+        t.post();
         QCOMPARE(scalar(*m_db, "SELECT COUNT(*) FROM \"CheckRecv\" WHERE \"Name\" = 'Typed'"), 1);
-        t.Delete();
-        QCOMPARE(t.RecordCount(), 1);
-        QCOMPARE(t.CurrentId(), ids.last());
+        t.remove();
+        QCOMPARE(t.recordCount(), 1);
+        QCOMPARE(t.currentId(), ids.last());
     }
 
     // The number of unprinted checks is kept by the database: exact after every insert, print
@@ -506,7 +506,7 @@ private slots:
     // counting its rows. A database from before the count gets it when opened.
     void unprintedCountIsKept() {
         TableCursor table(*m_db, "CheckRecv");
-        table.Open();
+        table.open();
         const QList<qint64> ids = addChecks(table, {0, 1, 0, 0, 1});
         const auto counted = [this] {
             return scalar(*m_db, "SELECT COUNT(*) FROM CheckRecv WHERE Disposition = 0");
@@ -516,7 +516,7 @@ private slots:
                 .value_or(-1);
         };
         QCOMPARE(kept(), 3);
-        table.First();
+        table.first();
         markPrinted(table);
         QCOMPARE(kept(), 2);
         {
@@ -541,17 +541,17 @@ private slots:
         QSqlQuery q(m_db->connection());
         QVERIFY(q.exec("UPDATE KeptCount SET Rows = 777"));
         TableCursor view(*m_db, "CheckRecv");
-        view.SetFilter(Schema::kCheckRecvUnprinted);
-        view.SetFiltered(true);
-        view.Open();
-        QCOMPARE(view.RecordCount(), 777);
+        view.setFilter(Schema::kCheckRecvUnprinted);
+        view.setFiltered(true);
+        view.open();
+        QCOMPARE(view.recordCount(), 777);
 
         // Without the count (an older database), opening counts once and keeps it from then on.
         QVERIFY(q.exec("DROP TABLE KeptCount"));
         QVERIFY(q.exec("DROP TRIGGER trgUnprintedInsert"));
         q.finish();
-        view.Close();
-        table.Close();
+        view.close();
+        table.close();
         const QString path = m_db->filePath();
         m_db.reset();
         m_db = std::make_unique<Database>(path);
@@ -574,8 +574,8 @@ private slots:
             Database db; // the alias "Drafton" in the data folder
             QCOMPARE(db.filePath(), home + "/Drafton.sqlite");
             TableCursor t(db, "Check");
-            t.Open();
-            QVERIFY(t.IsEmpty());
+            t.open();
+            QVERIFY(t.isEmpty());
         }
         qunsetenv("NORVANE_HOME");
     }

@@ -23,7 +23,7 @@ void seedAccount(const QString& databasePath, int lastCheckNumber) {
                                                            {"BankNum2", "5678"}};
     for (const auto& [column, value] : values)
         data.tblSourceAccount().editFieldValue(QLatin1String(column), QLatin1String(value));
-    data.tblSourceAccount().Post();
+    data.tblSourceAccount().post();
     if (lastCheckNumber > 0) {
         auto record = std::make_unique<TCheckFileRecord>(TCheckFileRecord::zeroed());
         record->CheckNumber = lastCheckNumber;

@@ -291,27 +291,27 @@ private slots:
     void firstStartMakesAnAccount() {
         // Opening the empty table runs the data-change step, which gives it its first row.
         TDataModule1 data(m_dbPath);
-        QCOMPARE(data.tblSourceAccount().RecordCount(), 1);
+        QCOMPARE(data.tblSourceAccount().recordCount(), 1);
         int changes = 0;
         connect(&data, &TDataModule1::accountDataChanged, this, [&] { ++changes; });
         data.AccountSourceDataChange();
-        QCOMPARE(data.tblSourceAccount().RecordCount(), 1);
-        QVERIFY(data.tblSourceAccount().CurrentId() > 0);
-        QCOMPARE(data.tblSourceAccount().FieldValue(QStringLiteral("Signature")).toString(),
+        QCOMPARE(data.tblSourceAccount().recordCount(), 1);
+        QVERIFY(data.tblSourceAccount().currentId() > 0);
+        QCOMPARE(data.tblSourceAccount().fieldValue(QStringLiteral("Signature")).toString(),
                  QString::fromLatin1(kSignatureText));
         QCOMPARE(
-            data.tblSourceAccount().FieldValue(QStringLiteral("ShowSignatureGraphic")).toBool(),
+            data.tblSourceAccount().fieldValue(QStringLiteral("ShowSignatureGraphic")).toBool(),
             false);
         QVERIFY(
-            !data.tblSourceAccount().FieldValue(QStringLiteral("ShowSignatureGraphic")).isNull());
+            !data.tblSourceAccount().fieldValue(QStringLiteral("ShowSignatureGraphic")).isNull());
         QVERIFY(changes > 0);
         // A chosen signature text is kept.
         data.tblSourceAccount().editFieldValue(QStringLiteral("Signature"), QStringLiteral("Mine"));
-        data.tblSourceAccount().Post();
+        data.tblSourceAccount().post();
         TDataModule1 again(m_dbPath);
         again.AccountSourceDataChange();
-        QCOMPARE(again.tblSourceAccount().RecordCount(), 1);
-        QCOMPARE(again.tblSourceAccount().FieldValue(QStringLiteral("Signature")).toString(),
+        QCOMPARE(again.tblSourceAccount().recordCount(), 1);
+        QCOMPARE(again.tblSourceAccount().fieldValue(QStringLiteral("Signature")).toString(),
                  QStringLiteral("Mine"));
     }
 
@@ -326,15 +326,15 @@ private slots:
                                                    QStringLiteral("2 Oak"));
             data.tblSourceAccount().editFieldValue(QStringLiteral("BankName"),
                                                    QStringLiteral("Oak bank"));
-            data.tblSourceAccount().Post();
+            data.tblSourceAccount().post();
         }
         TDataModule1 data(m_dbPath);
         QCOMPARE(data.tblSourceAccount().state(), TDataModule1::State::Browse);
-        QCOMPARE(data.tblSourceAccount().FieldValue(QStringLiteral("PayerMemo")).toString(),
+        QCOMPARE(data.tblSourceAccount().fieldValue(QStringLiteral("PayerMemo")).toString(),
                  QStringLiteral("Ann\n2 Oak\n"));
-        QCOMPARE(data.tblSourceAccount().FieldValue(QStringLiteral("BankMemo")).toString(),
+        QCOMPARE(data.tblSourceAccount().fieldValue(QStringLiteral("BankMemo")).toString(),
                  QStringLiteral("OAK BANK\n\n\n\n"));
-        QCOMPARE(data.tblSourceAccount().FieldValue(QStringLiteral("PayerMemo")).toString(),
+        QCOMPARE(data.tblSourceAccount().fieldValue(QStringLiteral("PayerMemo")).toString(),
                  PayerBlockText(data.accountValues()));
     }
 
@@ -344,18 +344,18 @@ private slots:
         {
             TDataModule1 data(m_dbPath);
             data.AccountSourceDataChange();
-            data.tblSourceAccount().Append();
+            data.tblSourceAccount().append();
             data.tblSourceAccount().editFieldValue(QStringLiteral("ShowSignatureGraphic"), true);
-            data.tblSourceAccount().Post();
+            data.tblSourceAccount().post();
         }
         TDataModule1 data(m_dbPath);
-        QCOMPARE(data.tblSourceAccount().RecordCount(), 2);
+        QCOMPARE(data.tblSourceAccount().recordCount(), 2);
         for (int row = 0; row < 2; ++row) {
             if (row == 1)
-                data.tblSourceAccount().Next();
-            QCOMPARE(data.tblSourceAccount().FieldValue(QStringLiteral("PayerMemo")).toString(),
+                data.tblSourceAccount().next();
+            QCOMPARE(data.tblSourceAccount().fieldValue(QStringLiteral("PayerMemo")).toString(),
                      PayerBlockText(AccountValues{}));
-            QCOMPARE(data.tblSourceAccount().FieldValue(QStringLiteral("BankMemo")).toString(),
+            QCOMPARE(data.tblSourceAccount().fieldValue(QStringLiteral("BankMemo")).toString(),
                      BankBlockText(AccountValues{}));
         }
     }
@@ -515,7 +515,7 @@ private slots:
         data.AccountSourceDataChange();
         data.tblSourceAccount().editFieldValue(QStringLiteral("AccountName1"),
                                                QStringLiteral("J\u00fcrgen \u00d6d\u00f6n"));
-        data.tblSourceAccount().Post();
+        data.tblSourceAccount().post();
         CheckCipher cipher;
         SmtpTransport transport;
         CheckDispatch dispatch(data, cipher, transport);
@@ -646,7 +646,7 @@ private slots:
         data.AccountSourceDataChange();
         data.tblSourceAccount().editFieldValue(QStringLiteral("AccountName1"),
                                                QStringLiteral("Ada Payer"));
-        data.tblSourceAccount().Post();
+        data.tblSourceAccount().post();
         CheckCipher cipher;
         RecordingTransport transport;
         CheckDispatch dispatch(data, cipher, transport);
@@ -686,7 +686,7 @@ private slots:
             QCOMPARE(row.Amount, qint64(125000));
             QCOMPARE(row.PayeeName, QStringLiteral("Bob"));
             QCOMPARE(row.PayeeEmail, QStringLiteral("bob@x"));
-            QCOMPARE(row.SourceAccount, data.tblSourceAccount().CurrentId());
+            QCOMPARE(row.SourceAccount, data.tblSourceAccount().currentId());
             QCOMPARE(row.Memo1, QStringLiteral("rent"));
             QCOMPARE(row.Signature, QStringLiteral("sig"));
             QCOMPARE(row.GUID, check->guidText());

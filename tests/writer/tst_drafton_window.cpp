@@ -114,7 +114,7 @@ private slots:
     void firstStart() {
         TfrmMain& w = start();
         QVERIFY(QFileInfo(m_home->filePath(QStringLiteral("out"))).isDir());
-        QCOMPARE(m_program->dataModule().tblSourceAccount().RecordCount(), 1);
+        QCOMPARE(m_program->dataModule().tblSourceAccount().recordCount(), 1);
         QCOMPARE(spin("edtCheckNumber")->value(), 101);
         QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("edtSignature"))->text(),
                  QString::fromLatin1(kSignatureText));
@@ -670,7 +670,7 @@ private slots:
         QTest::keyClick(address, Qt::Key_Backspace);
         QCOMPARE(payerBlock->toPlainText(), QStringLiteral("Second Account\n9 Elm Rd\n"));
         editor.findChild<QPushButton*>(QStringLiteral("btnSave"))->click();
-        QCOMPARE(m_program->dataModule().tblSourceAccount().RecordCount(), 2);
+        QCOMPARE(m_program->dataModule().tblSourceAccount().recordCount(), 2);
         QVERIFY(!editor.findChild<QLabel*>(QStringLiteral("dbID"))->text().isEmpty());
         QCOMPARE(w.findChild<QPlainTextEdit*>(QStringLiteral("memoPayerBankInfo"))
                      ->toPlainText()
@@ -718,13 +718,13 @@ private slots:
         w.OpenAccountEditor();
         m_answerQuestion = QStringLiteral("cancel");
         editor.findChild<QToolButton*>(QStringLiteral("navDelete"))->click();
-        QCOMPARE(m_program->dataModule().tblSourceAccount().RecordCount(), 2);
+        QCOMPARE(m_program->dataModule().tblSourceAccount().recordCount(), 2);
         m_answerQuestion = QStringLiteral("ok");
         editor.findChild<QToolButton*>(QStringLiteral("navDelete"))->click();
-        QCOMPARE(m_program->dataModule().tblSourceAccount().RecordCount(), 1);
+        QCOMPARE(m_program->dataModule().tblSourceAccount().recordCount(), 1);
         QCOMPARE(payerBlock->toPlainText().section(u'\n', 0, 0), QStringLiteral("Ada Payer"));
         editor.close();
-        m_program->dataModule().tblSourceAccount().Last();
+        m_program->dataModule().tblSourceAccount().last();
 
         // "< Prev" goes back to the first account.
         QTest::mouseClick(w.findChild<QLabel*>(QStringLiteral("lblPrev")), Qt::LeftButton);
@@ -749,7 +749,7 @@ private slots:
             TDataModule1 data(DataFolder::databasePath());
             for (qsizetype i = 0; i + 1 < values.size(); i += 2)
                 data.tblSourceAccount().editFieldValue(values.at(i), values.at(i + 1));
-            data.tblSourceAccount().Post();
+            data.tblSourceAccount().post();
         }
         TfrmMain& w = start();
         QCOMPARE(w.findChild<QPlainTextEdit*>(QStringLiteral("memoPayerInfo1"))->toPlainText(),
@@ -758,7 +758,7 @@ private slots:
         // shows it, and showing leaves the row as it was, not being edited.
         QCOMPARE(m_program->dataModule()
                      .tblSourceAccount()
-                     .FieldValue(QStringLiteral("PayerMemo"))
+                     .fieldValue(QStringLiteral("PayerMemo"))
                      .toString(),
                  block);
         QCOMPARE(m_program->dataModule().tblSourceAccount().state(), TDataModule1::State::Browse);
@@ -783,7 +783,7 @@ private slots:
         editor.findChild<QPushButton*>(QStringLiteral("btnSave"))->click();
         const QByteArray stored = m_program->dataModule()
                                       .tblSourceAccount()
-                                      .FieldValue(QStringLiteral("SignatureGraphic"))
+                                      .fieldValue(QStringLiteral("SignatureGraphic"))
                                       .toByteArray();
         QVERIFY(stored.startsWith("BM"));
 
@@ -802,7 +802,7 @@ private slots:
         editor.findChild<QPushButton*>(QStringLiteral("btnSave"))->click();
         const QByteArray fitted = m_program->dataModule()
                                       .tblSourceAccount()
-                                      .FieldValue(QStringLiteral("SignatureGraphic"))
+                                      .fieldValue(QStringLiteral("SignatureGraphic"))
                                       .toByteArray();
         QVERIFY2(fitted.size() <= TCheckFileRecord::MaxSignatureSize,
                  qPrintable(QString::number(fitted.size())));
@@ -815,7 +815,7 @@ private slots:
         editor.findChild<QPushButton*>(QStringLiteral("btnSave"))->click();
         QVERIFY(m_program->dataModule()
                     .tblSourceAccount()
-                    .FieldValue(QStringLiteral("SignatureGraphic"))
+                    .fieldValue(QStringLiteral("SignatureGraphic"))
                     .toByteArray()
                     .isEmpty());
     }
@@ -840,7 +840,7 @@ private slots:
         w.close();
         m_program.reset();
         TDataModule1 data(DataFolder::databasePath());
-        QCOMPARE(data.tblSourceAccount().FieldValue(QStringLiteral("AccountName2")).toString(),
+        QCOMPARE(data.tblSourceAccount().fieldValue(QStringLiteral("AccountName2")).toString(),
                  QStringLiteral("Bert"));
     }
 

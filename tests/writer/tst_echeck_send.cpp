@@ -22,7 +22,7 @@ private slots:
                                                QStringLiteral("Ada Payer"));
         data.tblSourceAccount().editFieldValue(QStringLiteral("RouteCode"),
                                                QStringLiteral("123456780"));
-        data.tblSourceAccount().Post();
+        data.tblSourceAccount().post();
     }
     void cleanup() { m_home.reset(); }
 

@@ -20,23 +20,23 @@ int cmdAccount(const QStringList& args) {
 
     Database db;
     TableCursor accounts(db, QStringLiteral("Account"));
-    accounts.Open();
-    accounts.Append();
+    accounts.open();
+    accounts.append();
     for (const AccountField& f : AccountFields())
         if (o.has(QLatin1String(f.option)))
-            accounts.SetFieldValue(QLatin1String(f.accountColumn),
+            accounts.setFieldValue(QLatin1String(f.accountColumn),
                                    o.value(QLatin1String(f.option)));
     if (o.has(QStringLiteral("signature")))
-        accounts.SetFieldValue(QStringLiteral("Signature"), o.value(QStringLiteral("signature")));
+        accounts.setFieldValue(QStringLiteral("Signature"), o.value(QStringLiteral("signature")));
     if (o.has(QStringLiteral("signature-bmp"))) {
         QFile bmp(o.value(QStringLiteral("signature-bmp")));
         if (!bmp.open(QIODevice::ReadOnly))
             throw Error(QStringLiteral("Cannot open \"%1\"").arg(bmp.fileName()));
-        accounts.SetFieldValue(QStringLiteral("SignatureGraphic"), bmp.readAll());
-        accounts.SetFieldValue(QStringLiteral("ShowSignatureGraphic"), true);
+        accounts.setFieldValue(QStringLiteral("SignatureGraphic"), bmp.readAll());
+        accounts.setFieldValue(QStringLiteral("ShowSignatureGraphic"), true);
     }
-    FillAccountMemos(accounts);
-    accounts.Post();
-    QTextStream(stdout) << accounts.CurrentId() << "\n";
+    fillAccountMemos(accounts);
+    accounts.post();
+    QTextStream(stdout) << accounts.currentId() << "\n";
     return 0;
 }

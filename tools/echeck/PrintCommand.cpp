@@ -96,8 +96,8 @@ int cmdPrint(const QStringList& args) {
         // The check that failed is the current row; those after it were not tried.
         TableCursor& view = data.qryCheckRecv();
         QString why = Text::oneLine(e.message());
-        for (; !view.IsEmpty() && !view.Eof(); view.Next()) {
-            const QString number = DisplayText(view, QStringLiteral("CheckNumber"));
+        for (; !view.isEmpty() && !view.eof(); view.next()) {
+            const QString number = displayText(view, QStringLiteral("CheckNumber"));
             line(QStringLiteral("check"), number, why);
             why = QStringLiteral("the run stopped before it");
         }

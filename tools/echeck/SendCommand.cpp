@@ -56,7 +56,7 @@ int cmdSend(const QStringList& args) {
 
     TDataModule1 data(DataFolder::databasePath());
     if (o.has(QStringLiteral("account")) &&
-        !data.tblSourceAccount().MoveToId(o.value(QStringLiteral("account")).toLongLong()))
+        !data.tblSourceAccount().moveToId(o.value(QStringLiteral("account")).toLongLong()))
         throw Error(
             QStringLiteral("There is no account %1").arg(o.value(QStringLiteral("account"))));
 
@@ -76,7 +76,7 @@ int cmdSend(const QStringList& args) {
     CheckDispatch dispatch(data, cipher, transport);
     const SendResult r = dispatch.Send(
         *check, *fee, DataFolder::outFolder(), memo,
-        data.tblSourceAccount().FieldValue(QStringLiteral("Signature")).toString(), account);
+        data.tblSourceAccount().fieldValue(QStringLiteral("Signature")).toString(), account);
     QTextStream out(stdout);
     out << "check " << check->CheckNumber << ' ' << r.checkPath << '\n';
     out << "fee " << fee->CheckNumber << ' ' << r.feePath << '\n';

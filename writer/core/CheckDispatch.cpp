@@ -141,7 +141,7 @@ SendResult CheckDispatch::Send(TCheckFileRecord& check, TCheckFileRecord& fee,
                                const QString& outFolder, const QString& memo,
                                const QString& signatureText, SmtpAccount& account) {
     const QByteArray signatureBmp =
-        m_data.tblSourceAccount().FieldValue(QStringLiteral("SignatureGraphic")).toByteArray();
+        m_data.tblSourceAccount().fieldValue(QStringLiteral("SignatureGraphic")).toByteArray();
     // The rows are appended as not yet sent and marked sent only once both mails have gone:
     // a send that fails or is cut short never leaves the register claiming the check went out.
     SendResult r;
@@ -156,7 +156,7 @@ SendResult CheckDispatch::Send(TCheckFileRecord& check, TCheckFileRecord& fee,
         m_runMail(mail);
     else
         mail();
-    m_data.MarkSent({r.checkRowId, r.feeRowId}, true);
+    m_data.markSent({r.checkRowId, r.feeRowId}, true);
     return r;
 }
 

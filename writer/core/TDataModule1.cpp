@@ -18,8 +18,8 @@ bool isComposedBlock(const QString& field) {
 AccountValues valuesOf(const TableCursor& accounts) {
     AccountValues a;
     for (const AccountField& f : AccountFields())
-        a.*f.account = accounts.FieldValue(QLatin1String(f.accountColumn)).toString();
-    a.SignatureGraphic = accounts.FieldValue(QStringLiteral("SignatureGraphic")).toByteArray();
+        a.*f.account = accounts.fieldValue(QLatin1String(f.accountColumn)).toString();
+    a.SignatureGraphic = accounts.fieldValue(QStringLiteral("SignatureGraphic")).toByteArray();
     return a;
 }
 } // namespace
@@ -32,10 +32,10 @@ TDataModule1::TDataModule1(const QString& databasePath, QObject* parent)
     // The blocks are kept with the row: composed as it is stored, whoever posts it (a save, a
     // move, the data-change step), and even when nothing but a flag was typed.
     connect(m_accounts.get(), &TableCursor::aboutToPost, this,
-            [this] { FillAccountMemos(*m_accounts); });
-    m_checks->Open();
-    m_checks->Last();
-    m_accounts->Open();
+            [this] { fillAccountMemos(*m_accounts); });
+    m_checks->open();
+    m_checks->last();
+    m_accounts->open();
 }
 
 TDataModule1::~TDataModule1() {
@@ -59,17 +59,17 @@ AccountValues TDataModule1::accountValues() const {
 
 void TDataModule1::AccountSourceDataChange() {
     const QString show = QStringLiteral("ShowSignatureGraphic");
-    if (!m_inStep && m_accounts->IsNull(show) && m_accounts->state() == State::Browse) {
+    if (!m_inStep && m_accounts->isNull(show) && m_accounts->state() == State::Browse) {
         // An account that never chose between signature text and picture gets the text. On an
         // empty table this makes the first row, so the editor always has an account.
         m_inStep = true;
         try {
-            m_accounts->Edit();
-            if (m_accounts->FieldValue(QStringLiteral("Signature")).toString().isEmpty())
-                m_accounts->SetFieldValue(QStringLiteral("Signature"),
+            m_accounts->edit();
+            if (m_accounts->fieldValue(QStringLiteral("Signature")).toString().isEmpty())
+                m_accounts->setFieldValue(QStringLiteral("Signature"),
                                           QString::fromLatin1(kSignatureText));
-            m_accounts->SetFieldValue(show, false);
-            m_accounts->Post();
+            m_accounts->setFieldValue(show, false);
+            m_accounts->post();
         } catch (...) {
             m_inStep = false;
             throw;
@@ -98,9 +98,9 @@ QSqlQuery checkQuery(const QSqlDatabase& db, const QString& sql, const QVariantL
 int TDataModule1::NextCheckNumber() const {
     // A cursor of its own: reading leaves the register cursor where it is.
     TableCursor t(*m_database, QStringLiteral("Check"));
-    t.Open();
-    t.Last();
-    const qint64 last = t.FieldValue(QStringLiteral("CheckNumber")).toLongLong();
+    t.open();
+    t.last();
+    const qint64 last = t.fieldValue(QStringLiteral("CheckNumber")).toLongLong();
     const QSqlDatabase db = m_database->connection();
     // Every register number n stands for a check and, after a send, its fee check n + 1; a
     // number k is free when neither it nor its own fee k + 1 is one of those.
@@ -141,80 +141,80 @@ qint64 TDataModule1::AppendCheckRow(const TCheckFileRecord& check, const QString
                                     const QString& signature, Sent sent) {
     const int sentFlag = sent == Sent::Yes ? 1 : 0;
     TableCursor& t = *m_checks;
-    t.Append();
-    t.SetFieldValue(QStringLiteral("Status"), sentFlag);
-    t.SetFieldValue(QStringLiteral("PayeeID"), 0);
-    t.SetFieldValue(
+    t.append();
+    t.setFieldValue(QStringLiteral("Status"), sentFlag);
+    t.setFieldValue(QStringLiteral("PayeeID"), 0);
+    t.setFieldValue(
         QStringLiteral("PayeeName"),
         JoinPayeeName(check.Name.text(), check.NameFirst.text(), check.NameMiddle.text()));
-    t.SetFieldValue(QStringLiteral("PayeeEmail"), check.EmailAddress1.text());
-    t.SetFieldValue(QStringLiteral("SourceAccount"), m_accounts->CurrentId());
-    t.SetFieldValue(QStringLiteral("TemplateID"), 0);
-    t.SetFieldValue(QStringLiteral("CheckNumber"), check.CheckNumber);
-    t.SetFieldValue(QStringLiteral("Amount"), static_cast<qlonglong>(check.CheckAmount));
-    t.SetFieldValue(QStringLiteral("Memo1"), memo);
-    t.SetFieldValue(QStringLiteral("GUID"), check.guidText());
-    t.SetFieldValue(QStringLiteral("DateTimeSent"), DelphiTime::toDateTime(check.DateTimeSent));
-    t.SetFieldValue(QStringLiteral("TimesSent"), sentFlag);
-    t.SetFieldValue(QStringLiteral("Signature"), signature);
+    t.setFieldValue(QStringLiteral("PayeeEmail"), check.EmailAddress1.text());
+    t.setFieldValue(QStringLiteral("SourceAccount"), m_accounts->currentId());
+    t.setFieldValue(QStringLiteral("TemplateID"), 0);
+    t.setFieldValue(QStringLiteral("CheckNumber"), check.CheckNumber);
+    t.setFieldValue(QStringLiteral("Amount"), static_cast<qlonglong>(check.CheckAmount));
+    t.setFieldValue(QStringLiteral("Memo1"), memo);
+    t.setFieldValue(QStringLiteral("GUID"), check.guidText());
+    t.setFieldValue(QStringLiteral("DateTimeSent"), DelphiTime::toDateTime(check.DateTimeSent));
+    t.setFieldValue(QStringLiteral("TimesSent"), sentFlag);
+    t.setFieldValue(QStringLiteral("Signature"), signature);
     // The date written on the check belongs to this check's row, and to no other.
-    t.SetFieldValue(QStringLiteral("CheckDate"), DelphiTime::toDate(check.CheckDate));
-    t.Post();
-    return t.CurrentId();
+    t.setFieldValue(QStringLiteral("CheckDate"), DelphiTime::toDate(check.CheckDate));
+    t.post();
+    return t.currentId();
 }
 
-void TDataModule1::MarkSent(const QList<qint64>& ids, bool sent) {
+void TDataModule1::markSent(const QList<qint64>& ids, bool sent) {
     TableCursor& t = *m_checks;
     for (qint64 id : ids) {
-        if (id == 0 || !t.MoveToId(id))
+        if (id == 0 || !t.moveToId(id))
             continue;
-        t.Edit();
-        t.SetFieldValue(QStringLiteral("Status"), sent ? 1 : 0);
-        t.SetFieldValue(QStringLiteral("TimesSent"), sent ? 1 : 0);
-        t.Post();
+        t.edit();
+        t.setFieldValue(QStringLiteral("Status"), sent ? 1 : 0);
+        t.setFieldValue(QStringLiteral("TimesSent"), sent ? 1 : 0);
+        t.post();
     }
-    t.Last();
+    t.last();
 }
 
-void TDataModule1::DeleteLastCheckRow() {
-    m_checks->Last();
-    if (!m_checks->IsEmpty())
-        m_checks->Delete();
+void TDataModule1::deleteLastCheckRow() {
+    m_checks->last();
+    if (!m_checks->isEmpty())
+        m_checks->remove();
 }
 
 QList<TDataModule1::CheckRow> TDataModule1::checkRows() const {
     QList<CheckRow> rows;
     // A cursor of its own: reading leaves the register cursor where it is.
     TableCursor t(*m_database, QStringLiteral("Check"));
-    t.Open();
-    if (t.IsEmpty())
+    t.open();
+    if (t.isEmpty())
         return rows;
-    for (; !t.Eof(); t.Next()) {
+    for (; !t.eof(); t.next()) {
         CheckRow r;
-        r.id = t.CurrentId();
-        r.Status = t.FieldValue(QStringLiteral("Status")).toInt();
-        r.PayeeID = t.FieldValue(QStringLiteral("PayeeID")).toInt();
-        r.PayeeName = t.FieldValue(QStringLiteral("PayeeName")).toString();
-        r.PayeeEmail = t.FieldValue(QStringLiteral("PayeeEmail")).toString();
-        r.SourceAccount = t.FieldValue(QStringLiteral("SourceAccount")).toLongLong();
-        r.TemplateID = t.FieldValue(QStringLiteral("TemplateID")).toInt();
-        r.CheckNumber = t.FieldValue(QStringLiteral("CheckNumber")).toInt();
-        r.Amount = t.FieldValue(QStringLiteral("Amount")).toLongLong();
-        r.Memo1 = t.FieldValue(QStringLiteral("Memo1")).toString();
-        r.GUID = t.FieldValue(QStringLiteral("GUID")).toString();
-        r.DateTimeSent = t.FieldValue(QStringLiteral("DateTimeSent")).toDateTime();
-        r.TimesSent = t.FieldValue(QStringLiteral("TimesSent")).toInt();
-        r.Signature = t.FieldValue(QStringLiteral("Signature")).toString();
-        r.CheckDate = t.FieldValue(QStringLiteral("CheckDate")).toDate();
+        r.id = t.currentId();
+        r.Status = t.fieldValue(QStringLiteral("Status")).toInt();
+        r.PayeeID = t.fieldValue(QStringLiteral("PayeeID")).toInt();
+        r.PayeeName = t.fieldValue(QStringLiteral("PayeeName")).toString();
+        r.PayeeEmail = t.fieldValue(QStringLiteral("PayeeEmail")).toString();
+        r.SourceAccount = t.fieldValue(QStringLiteral("SourceAccount")).toLongLong();
+        r.TemplateID = t.fieldValue(QStringLiteral("TemplateID")).toInt();
+        r.CheckNumber = t.fieldValue(QStringLiteral("CheckNumber")).toInt();
+        r.Amount = t.fieldValue(QStringLiteral("Amount")).toLongLong();
+        r.Memo1 = t.fieldValue(QStringLiteral("Memo1")).toString();
+        r.GUID = t.fieldValue(QStringLiteral("GUID")).toString();
+        r.DateTimeSent = t.fieldValue(QStringLiteral("DateTimeSent")).toDateTime();
+        r.TimesSent = t.fieldValue(QStringLiteral("TimesSent")).toInt();
+        r.Signature = t.fieldValue(QStringLiteral("Signature")).toString();
+        r.CheckDate = t.fieldValue(QStringLiteral("CheckDate")).toDate();
         rows.append(r);
     }
     return rows;
 }
 
-void FillAccountMemos(TableCursor& accounts) {
+void fillAccountMemos(TableCursor& accounts) {
     const AccountValues a = valuesOf(accounts);
-    accounts.SetFieldValue(QStringLiteral("PayerMemo"), PayerBlockText(a));
-    accounts.SetFieldValue(QStringLiteral("BankMemo"), BankBlockText(a));
+    accounts.setFieldValue(QStringLiteral("PayerMemo"), PayerBlockText(a));
+    accounts.setFieldValue(QStringLiteral("BankMemo"), BankBlockText(a));
 }
 
 QString JoinPayeeName(const QString& name, const QString& first, const QString& middle) {

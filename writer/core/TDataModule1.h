@@ -19,7 +19,7 @@
 // row, the account editor through CurrentRowModel. The module keeps its rules on that cursor,
 // whoever moves or edits it: every move, value change and post runs the account data-change
 // step (accountDataChanged), which the check editor and the account editor follow, and every
-// post stores the payer's and the bank's blocks with the row (FillAccountMemos). The register is
+// post stores the payer's and the bank's blocks with the row (fillAccountMemos). The register is
 // reached through the calls below only.
 class TDataModule1 : public QObject {
     Q_OBJECT
@@ -72,9 +72,9 @@ public:
     qint64 AppendCheckRow(const TCheckFileRecord& check, const QString& memo,
                           const QString& signature, Sent sent = Sent::Yes);
     // Status and TimesSent of these rows: 1 when sent, 0 when not.
-    void MarkSent(const QList<qint64>& ids, bool sent);
+    void markSent(const QList<qint64>& ids, bool sent);
     // Removes the last register row (the editor's hidden "Delete").
-    void DeleteLastCheckRow();
+    void deleteLastCheckRow();
     // Every register row in the order it was appended.
     QList<CheckRow> checkRows() const;
 
@@ -92,7 +92,7 @@ private:
 
 // Writes the payer's and the bank's blocks (PayerBlockText, BankBlockText) of the cursor's row
 // into its PayerMemo and BankMemo columns; the row is being edited or inserted.
-void FillAccountMemos(TableCursor& accounts);
+void fillAccountMemos(TableCursor& accounts);
 
 // "name", "name, first" or "name, first middle" of the trimmed parts.
 QString JoinPayeeName(const QString& name, const QString& first, const QString& middle);

@@ -128,34 +128,34 @@ TfrmAccountEdit::TfrmAccountEdit(QWidget* parent) : QDialog(parent) {
                     return;
                 switch (action) {
                 case Nav::First:
-                    m_data->tblSourceAccount().First();
+                    m_data->tblSourceAccount().first();
                     break;
                 case Nav::Prior:
-                    m_data->tblSourceAccount().Prior();
+                    m_data->tblSourceAccount().prior();
                     break;
                 case Nav::Next:
-                    m_data->tblSourceAccount().Next();
+                    m_data->tblSourceAccount().next();
                     break;
                 case Nav::Last:
-                    m_data->tblSourceAccount().Last();
+                    m_data->tblSourceAccount().last();
                     break;
                 case Nav::Insert:
-                    m_data->tblSourceAccount().Append();
+                    m_data->tblSourceAccount().append();
                     break;
                 case Nav::Delete:
                     // An account is not deleted on one stray click.
                     if (Dialogs::okCancel(this, Dialogs::Icon::Warning, {},
                                           QStringLiteral("Delete record?")))
-                        m_data->tblSourceAccount().Delete();
+                        m_data->tblSourceAccount().remove();
                     break;
                 case Nav::Edit:
-                    m_data->tblSourceAccount().Edit();
+                    m_data->tblSourceAccount().edit();
                     break;
                 case Nav::Post:
-                    m_data->tblSourceAccount().Post();
+                    m_data->tblSourceAccount().post();
                     break;
                 case Nav::Cancel:
-                    m_data->tblSourceAccount().Cancel();
+                    m_data->tblSourceAccount().cancel();
                     break;
                 case Nav::Refresh:
                     break;
@@ -313,15 +313,15 @@ void TfrmAccountEdit::refresh() {
         return;
     const TableCursor& accounts = m_data->tblSourceAccount();
     // A row being added has no ID yet; the cursor's is still the row it came from.
-    const qint64 id = accounts.state() == TDataModule1::State::Insert ? 0 : accounts.CurrentId();
+    const qint64 id = accounts.state() == TDataModule1::State::Insert ? 0 : accounts.currentId();
     dbID->setText(id > 0 ? QString::number(id) : QString());
     QPixmap pm;
-    const QByteArray bmp = accounts.FieldValue(QStringLiteral("SignatureGraphic")).toByteArray();
+    const QByteArray bmp = accounts.fieldValue(QStringLiteral("SignatureGraphic")).toByteArray();
     if (!bmp.isEmpty())
         pm.loadFromData(bmp);
     imgSignatureGraphic->setPixmap(pm);
     // The route code is red while it fails the routing-number check.
-    const QString routeCode = accounts.FieldValue(QStringLiteral("RouteCode")).toString();
+    const QString routeCode = accounts.fieldValue(QStringLiteral("RouteCode")).toString();
     m_routeValid = IsValidRoutingCode(routeCode);
     QLineEdit* route = m_fields.value(QStringLiteral("RouteCode"));
     QPalette pal = route->palette();
@@ -330,14 +330,14 @@ void TfrmAccountEdit::refresh() {
     route->setPalette(pal);
     // A line that reaches the amount field makes a check the bank may not read.
     lblMicrWarning->setVisible(MicrLineReachesAmountField(
-        routeCode, accounts.FieldValue(QStringLiteral("AccountNumber")).toString()));
+        routeCode, accounts.fieldValue(QStringLiteral("AccountNumber")).toString()));
 }
 
 void TfrmAccountEdit::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     runCommand(this, [this] {
         if (m_data)
-            m_data->tblSourceAccount().Edit();
+            m_data->tblSourceAccount().edit();
         m_fields.value(QStringLiteral("AccountName1"))->setFocus();
     });
 }
@@ -347,14 +347,14 @@ void TfrmAccountEdit::closeEvent(QCloseEvent* event) {
     // Pending changes are neither saved nor dropped: the row stays open for the check editor.
     runCommand(this, [this] {
         if (m_data)
-            m_data->tblSourceAccount().Edit();
+            m_data->tblSourceAccount().edit();
     });
 }
 
 bool TfrmAccountEdit::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_fields.value(QStringLiteral("AccountName1")) &&
         event->type() == QEvent::FocusIn && m_data) {
-        runCommand(this, [this] { m_data->tblSourceAccount().Edit(); });
+        runCommand(this, [this] { m_data->tblSourceAccount().edit(); });
     } else if (watched == m_fields.value(QStringLiteral("RouteCode")) &&
                event->type() == QEvent::FocusOut) {
         runCommand(this, [this] { RouteCodeExit(); });
@@ -366,7 +366,7 @@ void TfrmAccountEdit::RouteCodeExit() {
     if (!m_data)
         return;
     const bool valid = IsValidRoutingCode(
-        m_data->tblSourceAccount().FieldValue(QStringLiteral("RouteCode")).toString());
+        m_data->tblSourceAccount().fieldValue(QStringLiteral("RouteCode")).toString());
     if (!valid)
         Dialogs::message(this, Dialogs::Icon::Warning, {},
                          QStringLiteral("The routing code does not appear to be a valid code\r\n"
@@ -375,7 +375,7 @@ void TfrmAccountEdit::RouteCodeExit() {
 
 void TfrmAccountEdit::Save() {
     if (m_data)
-        m_data->tblSourceAccount().Post();
+        m_data->tblSourceAccount().post();
 }
 
 void TfrmAccountEdit::SaveAndClose() {

@@ -302,13 +302,13 @@ void TfrmMain::buildCommands() {
     connect(prev, &ClickLabel::clicked, this, [this] {
         runCommand(this, [this] {
             if (m_data)
-                m_data->tblSourceAccount().Prior();
+                m_data->tblSourceAccount().prior();
         });
     });
     connect(next, &ClickLabel::clicked, this, [this] {
         runCommand(this, [this] {
             if (m_data)
-                m_data->tblSourceAccount().Next();
+                m_data->tblSourceAccount().next();
         });
     });
 
@@ -340,7 +340,7 @@ void TfrmMain::buildCommands() {
     del->hide();
     connect(del, &QPushButton::clicked, this, [this] {
         runCommand(this, [this] {
-            m_data->DeleteLastCheckRow();
+            m_data->deleteLastCheckRow();
             ResetCheckForm();
         });
     });
@@ -408,7 +408,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     // Account changes typed but not saved are kept rather than lost with the program.
     runCommand(this, [this] {
         if (m_data)
-            m_data->tblSourceAccount().CheckBrowseMode();
+            m_data->tblSourceAccount().checkBrowseMode();
     });
     try {
         SaveWindowPlacement(QStringLiteral("Drafton"), {saveGeometry(), {}});
@@ -488,10 +488,10 @@ void TfrmMain::ShowBankBlock() {
 
 void TfrmMain::placeMicrLine() {
     const QString route =
-        m_data ? m_data->tblSourceAccount().FieldValue(QStringLiteral("RouteCode")).toString()
+        m_data ? m_data->tblSourceAccount().fieldValue(QStringLiteral("RouteCode")).toString()
                : QString();
     const QString account =
-        m_data ? m_data->tblSourceAccount().FieldValue(QStringLiteral("AccountNumber")).toString()
+        m_data ? m_data->tblSourceAccount().fieldValue(QStringLiteral("AccountNumber")).toString()
                : QString();
     const QList<MicrLabel> labels = WriterMicrLabels(route, account, edtCheckNumber->value());
     for (const MicrLabel& l : labels) {
@@ -508,7 +508,7 @@ void TfrmMain::showSignature() {
     if (!m_data)
         return;
     const QByteArray bmp =
-        m_data->tblSourceAccount().FieldValue(QStringLiteral("SignatureGraphic")).toByteArray();
+        m_data->tblSourceAccount().fieldValue(QStringLiteral("SignatureGraphic")).toByteArray();
     QPixmap pm;
     if (!bmp.isEmpty())
         pm.loadFromData(bmp);
@@ -516,7 +516,7 @@ void TfrmMain::showSignature() {
     // Drawn over the amount-in-words line: the paper of the picture lets the line show through.
     imgSignature->setPixmap(QPixmap::fromImage(SignatureOverlay(bmp)));
     const bool picture =
-        m_data->tblSourceAccount().FieldValue(QStringLiteral("ShowSignatureGraphic")).toBool();
+        m_data->tblSourceAccount().fieldValue(QStringLiteral("ShowSignatureGraphic")).toBool();
     imgSignature->setVisible(picture);
     edtSignature->setVisible(!picture);
     imgLine->setVisible(picture);

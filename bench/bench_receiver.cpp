@@ -584,6 +584,24 @@ void BM_CheckMailNew(benchmark::State& state) {
     state.counters["bytes"] = double(proxy.bytesDown());
 }
 
+// The server's own share of BM_CheckMailNew: the same commands from poplib, for each mailbox.
+// Its ratio is what no client can go below with this server.
+void BM_FloorCheckMailNew(benchmark::State& state) {
+    prepareNewMail();
+    const char* box = state.range(0) != 0 ? kOldAndNew : kOnlyNew;
+    for (auto _ : state) {
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(NORVANE_BENCH_SOURCE_DIR "/pop3_floor_new.py"),
+                      env("NORVANE_TEST_HOST"), env("NORVANE_TEST_POP3_PORT"), boxOf(box, "USER"),
+                      boxOf(box, "PASSWORD")});
+        if (!python.waitForFinished(60000) || python.exitCode() != 0)
+            fail(QStringLiteral("pop3_floor_new.py: ") +
+                 QString::fromLocal8Bit(python.readAllStandardError()));
+        state.SetIterationTime(python.readAllStandardOutput().trimmed().toDouble());
+    }
+}
+
 // --slow-link: both mailboxes behind a 10 Mbit/s link, the first Check Mail (nothing read
 // before) and the next one; prints "<box> first|next SECONDS BYTES".
 int slowLink() {
@@ -749,6 +767,13 @@ int main(int argc, char** argv) {
             ->Arg(1)
             ->Arg(0)
             ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(9);
+        benchmark::RegisterBenchmark("BM_FloorCheckMailNew", BM_FloorCheckMailNew)
+            ->Arg(1)
+            ->Arg(0)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
             ->Iterations(1)
             ->Repetitions(9);
     }

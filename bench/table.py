@@ -58,6 +58,11 @@ small = r.get("BM_CheckMailNew/0/iterations:1/repeats:9")
 row("Check Mail, 2,000 messages read before + 1 new vs the new one alone (time)",
     ms(big) if big else None, ms(small) if small else None, "<= 1.3x",
     note="" if big else "(no mail servers) ")
+fbig = r.get("BM_FloorCheckMailNew/1/iterations:1/repeats:9/manual_time")
+fsmall = r.get("BM_FloorCheckMailNew/0/iterations:1/repeats:9/manual_time")
+row("the same, the server alone (poplib sending the same commands)",
+    ms(fbig) if fbig else None, ms(fsmall) if fsmall else None, "for reference",
+    note="what no client goes below ")
 if big and small:
     row("Check Mail, 2,000 messages read before + 1 new vs the new one alone (bytes from the "
         "server)", big["bytes"] / 1024, small["bytes"] / 1024, "<= 1.3x", "KiB")

@@ -42,6 +42,23 @@ QString AttachmentSaveName(const QString& fileName) {
 }
 
 namespace {
+// Writes `content` under `aside` and renames it to `path`, without a sync: whoever reads `path`
+// sees the old file or the new one whole, never half of one; a file lost with the machine is
+// fetched again. The aside name is created new (O_CREAT | O_EXCL): whatever was planted there, a
+// link to a file elsewhere or a FIFO, is unlinked and never written through.
+bool writeAsideAndRename(const QString& path, const QString& aside, const QByteArray& content) {
+    QFile::remove(aside);
+    QFile file(aside);
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
+                         file.write(content) == content.size() && file.flush();
+    file.close();
+    if (written &&
+        ::rename(QFile::encodeName(aside).constData(), QFile::encodeName(path).constData()) == 0)
+        return true;
+    QFile::remove(aside);
+    return false;
+}
+
 // What one mailbox's last Check Mail saw, in a file of the memory folder named after the server
 // and user: the listing in the server's order, one "+ id" (read: taken in, or not a check) or
 // "- id" (still to read) per message, and "?" when some message had no usable id or the numbers
@@ -134,17 +151,8 @@ public:
             written = file.open(QIODevice::Append | QIODevice::ExistingOnly) &&
                       file.write(text) == text.size();
         } else {
-            const QString aside = m_path + QStringLiteral(".new");
-            QFile::remove(aside);
-            QFile file(aside);
             written = QDir().mkpath(m_folder) &&
-                      file.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
-                      file.write(text) == text.size() && file.flush();
-            file.close();
-            written = written && ::rename(QFile::encodeName(aside).constData(),
-                                          QFile::encodeName(m_path).constData()) == 0;
-            if (!written)
-                QFile::remove(aside);
+                      writeAsideAndRename(m_path, m_path + QStringLiteral(".new"), text);
         }
         if (!written && report)
             report(QStringLiteral("The list of messages already read could not be saved in "
@@ -194,22 +202,10 @@ sameMailboxAndNew(Pop3Client& pop, const QList<QByteArray>& last, int count) {
 void saveAttachment(const QString& path, const QByteArray& content) {
     if (QFile::exists(path) && !QFile::remove(path))
         throw Error(QStringLiteral("Cannot replace \"%1\"").arg(path));
-    // Written aside and renamed, so intake never sees half a file. Not synced to disk: the
-    // message stays on the server, and a file lost with the machine comes again on the next
-    // fetch (a sync per attachment would cost more than the rest of the fetch).
-    // The aside name is created new (O_CREAT | O_EXCL): whatever was planted there, a link to a
-    // file elsewhere or a FIFO, is unlinked and never written through.
-    const QString part = path + QStringLiteral(".part");
-    QFile::remove(part);
-    QFile file(part);
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
-                         file.write(content) == content.size() && file.flush();
-    file.close();
-    if (!written ||
-        ::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(part);
+    // Intake never sees half a file. Not synced: the message stays on the server, and a sync
+    // per attachment would cost more than the rest of the fetch.
+    if (!writeAsideAndRename(path, path + QStringLiteral(".part"), content))
         throw Error(QStringLiteral("Cannot write \"%1\"").arg(path));
-    }
 }
 } // namespace
 

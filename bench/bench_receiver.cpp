@@ -3,7 +3,8 @@
 //   intake of N waiting e-check files          vs decrypt + one-row insert commit + rename
 //   "Check Mail" over 1,000 messages (500 ours) vs bench/pop3_floor.py (Python poplib)
 //   "Check Mail", 2,000 messages read before + 1 new vs a mailbox of that new one alone (time,
-//   and bytes from the server counted by bench/pop3_proxy.py)
+//   and bytes from the server counted by bench/pop3_proxy.py); its floor: the same commands from
+//   a minimal blocking client (RawPop3)
 //   browser move + position text, 100,000 rows vs the same with 1,000 rows
 //   start-up to the first check, 100,000 rows  vs an empty database
 //   print run to PDF, 25 and 100 checks         (pages per second, linear)
@@ -16,6 +17,7 @@
 // Other modes: --peak-rss ROWS prints the peak resident size (KiB) of a process that starts
 // the main window on a table of ROWS checks and shows the first one. --slow-link times the first
 // and the next Check Mail of both "only what is new" mailboxes behind a 10 Mbit/s proxy.
+// --check-mail-pairs N runs that Check Mail and its floor in turns (see there).
 #include "CashelProgram.h"
 #include "CheckIntake.h"
 #include "Dialogs.h"
@@ -45,10 +47,15 @@
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
+#include <arpa/inet.h>
+#include <array>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -584,22 +591,108 @@ void BM_CheckMailNew(benchmark::State& state) {
     state.counters["bytes"] = double(proxy.bytesDown());
 }
 
-// The server's own share of BM_CheckMailNew: the same commands from poplib, for each mailbox.
+// The smallest POP3 client there is: a blocking socket, one command at a time, nothing parsed
+// but the end of each reply. The floor of BM_CheckMailNew.
+class RawPop3 {
+public:
+    RawPop3(const QByteArray& host, quint16 port) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        if (::inet_pton(AF_INET, host.constData(), &address.sin_addr) != 1 ||
+            (m_fd = ::socket(AF_INET, SOCK_STREAM, 0)) < 0 ||
+            ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            fail(QStringLiteral("cannot connect to the POP3 server"));
+        reply(false);
+    }
+    ~RawPop3() { ::close(m_fd); }
+    RawPop3(const RawPop3&) = delete;
+    RawPop3& operator=(const RawPop3&) = delete;
+
+    // The status line, or the whole reply up to its "." line when `listing`.
+    QByteArray command(const QByteArray& line, bool listing = false) {
+        const QByteArray out = line + "\r\n";
+        if (::write(m_fd, out.constData(), size_t(out.size())) != out.size())
+            fail(QStringLiteral("cannot write to the POP3 server"));
+        return reply(listing);
+    }
+
+private:
+    QByteArray reply(bool listing) {
+        m_buffer.clear();
+        char chunk[65536];
+        for (;;) {
+            if (m_buffer.contains("\r\n") &&
+                (!listing || m_buffer.startsWith("-ERR") || m_buffer.endsWith("\r\n.\r\n")))
+                return m_buffer;
+            const ssize_t got = ::read(m_fd, chunk, sizeof chunk);
+            if (got <= 0)
+                fail(QStringLiteral("the POP3 server closed the connection"));
+            m_buffer.append(chunk, got);
+        }
+    }
+    int m_fd = -1;
+    QByteArray m_buffer;
+};
+
+// The commands of BM_CheckMailNew's Check Mail from RawPop3; false when RETR failed.
+bool rawCheckMailNew(const char* box) {
+    RawPop3 pop(env("NORVANE_TEST_HOST").toLatin1(),
+                quint16(env("NORVANE_TEST_POP3_PORT").toUInt()));
+    pop.command("USER " + boxOf(box, "USER").toLatin1());
+    pop.command("PASS " + boxOf(box, "PASSWORD").toLatin1());
+    const QByteArray count = pop.command("STAT").split(' ').value(1);
+    if (count.toInt() > 1) { // the earlier listing confirmed, then the new message named
+        pop.command("UIDL " + QByteArray::number(count.toInt() - 1));
+        pop.command("UIDL 1");
+        pop.command("UIDL " + count);
+    } else {
+        pop.command("UIDL", true);
+    }
+    pop.command("CAPA", true);
+    pop.command("TOP " + count + " 0", true);
+    const bool read = pop.command("RETR " + count, true).startsWith("+OK");
+    pop.command("QUIT");
+    return read;
+}
+
+// The server's own share of BM_CheckMailNew: the same commands from RawPop3, for each mailbox.
 // Its ratio is what no client can go below with this server.
 void BM_FloorCheckMailNew(benchmark::State& state) {
     prepareNewMail();
     const char* box = state.range(0) != 0 ? kOldAndNew : kOnlyNew;
-    for (auto _ : state) {
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral(NORVANE_BENCH_SOURCE_DIR "/pop3_floor_new.py"),
-                      env("NORVANE_TEST_HOST"), env("NORVANE_TEST_POP3_PORT"), boxOf(box, "USER"),
-                      boxOf(box, "PASSWORD")});
-        if (!python.waitForFinished(60000) || python.exitCode() != 0)
-            fail(QStringLiteral("pop3_floor_new.py: ") +
-                 QString::fromLocal8Bit(python.readAllStandardError()));
-        state.SetIterationTime(python.readAllStandardOutput().trimmed().toDouble());
+    for (auto _ : state)
+        if (!rawCheckMailNew(box))
+            state.SkipWithError("RETR failed");
+}
+
+// --check-mail-pairs N: BM_CheckMailNew and its floor taken in turns, N rounds of each mailbox,
+// so that both meet the server in the same state; prints "ours|server BOX1_MS BOX2_MS" (medians).
+int checkMailPairs(int rounds) {
+    prepareNewMail();
+    const QString in = workDir() + QStringLiteral("/mail-new-in");
+    std::array<std::vector<double>, 4> t; // ours box2, ours box1, server box2, server box1
+    for (int r = 0; r < rounds; ++r) {
+        for (int big = 1; big >= 0; --big) {
+            const char* box = big ? kOldAndNew : kOnlyNew;
+            const QString memory = resetNewMail(big);
+            MailFetch fetch;
+            fetch.setMemoryFolder(memory);
+            QElapsedTimer timer;
+            timer.start();
+            fetch.FetchMail(accountOf(box), in, takeOut);
+            t[big].push_back(double(timer.nsecsElapsed()) / 1e6);
+            timer.restart();
+            rawCheckMailNew(box);
+            t[2 + big].push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
     }
+    for (auto& v : t)
+        std::sort(v.begin(), v.end());
+    const auto median = [rounds](const std::vector<double>& v) { return v[size_t(rounds) / 2]; };
+    std::printf("ours %.3f %.3f\nserver %.3f %.3f\n", median(t[1]), median(t[0]), median(t[3]),
+                median(t[2]));
+    return 0;
 }
 
 // --slow-link: both mailboxes behind a 10 Mbit/s link, the first Check Mail (nothing read
@@ -749,6 +842,8 @@ int main(int argc, char** argv) {
     }
     if (argc == 3 && std::string(argv[1]) == "--peak-rss")
         return peakRss(std::atoi(argv[2]));
+    if (argc == 3 && std::string(argv[1]) == "--check-mail-pairs")
+        return checkMailPairs(std::max(1, std::atoi(argv[2])));
     if (argc == 2 && std::string(argv[1]) == "--slow-link")
         return slowLink();
     if (haveServers()) {
@@ -767,14 +862,13 @@ int main(int argc, char** argv) {
             ->Arg(1)
             ->Arg(0)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(1)
+            ->Iterations(5)
             ->Repetitions(9);
         benchmark::RegisterBenchmark("BM_FloorCheckMailNew", BM_FloorCheckMailNew)
             ->Arg(1)
             ->Arg(0)
             ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(1)
+            ->Iterations(5)
             ->Repetitions(9);
     }
     benchmark::Initialize(&argc, argv);

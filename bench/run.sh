@@ -39,7 +39,10 @@ cd "$NORVANE_BENCH_DIR"
 "$build/bench/bench_receiver" --prepare "$rows" 2>/dev/null
 "$build/bench/bench_receiver" --peak-rss 0 >"$out/rss-empty.txt" 2>/dev/null
 "$build/bench/bench_receiver" --peak-rss "$rows" >"$out/rss-full.txt" 2>/dev/null
-rm -f "$out/slow-link.txt"
+rm -f "$out/slow-link.txt" "$out/check-mail-pairs.txt"
+if [ -z "${NORVANE_BENCH_NO_MAIL:-}" ]; then
+  "$build/bench/bench_receiver" --check-mail-pairs 41 >"$out/check-mail-pairs.txt" 2>/dev/null
+fi
 if [ -z "${NORVANE_BENCH_NO_MAIL:-}" ] && [ -z "${NORVANE_BENCH_NO_SLOW_LINK:-}" ]; then
   "$build/bench/bench_receiver" --slow-link >"$out/slow-link.txt" 2>"$out/slow-link.log"
 fi

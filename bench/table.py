@@ -53,14 +53,14 @@ for arg, label in ((1, "floor also saves the attachments"), (0, "floor: the comm
     row(f"Check Mail, 1,000 messages, 500 checks, fetch ({label})",
         ms(mail) if mail else None, ms(floor) if floor else None, "<= 1.0x",
         note="" if mail else "(no mail servers) ")
-big = r.get("BM_CheckMailNew/1/iterations:1/repeats:9")
-small = r.get("BM_CheckMailNew/0/iterations:1/repeats:9")
+big = r.get("BM_CheckMailNew/1/iterations:5/repeats:9")
+small = r.get("BM_CheckMailNew/0/iterations:5/repeats:9")
 row("Check Mail, 2,000 messages read before + 1 new vs the new one alone (time)",
     ms(big) if big else None, ms(small) if small else None, "<= 1.3x",
     note="" if big else "(no mail servers) ")
-fbig = r.get("BM_FloorCheckMailNew/1/iterations:1/repeats:9/manual_time")
-fsmall = r.get("BM_FloorCheckMailNew/0/iterations:1/repeats:9/manual_time")
-row("the same, the server alone (poplib sending the same commands)",
+fbig = r.get("BM_FloorCheckMailNew/1/iterations:5/repeats:9")
+fsmall = r.get("BM_FloorCheckMailNew/0/iterations:5/repeats:9")
+row("the same, the server alone (the same commands from a minimal blocking client)",
     ms(fbig) if fbig else None, ms(fsmall) if fsmall else None, "for reference",
     note="what no client goes below ")
 if big and small:
@@ -85,6 +85,20 @@ lines.append(f"| peak memory, start-up with {rows:,} vs 0 checks | {full / 1024:
 print("| what | ours (median) | floor (median) | ratio | goal | note |")
 print("|---|---|---|---|---|---|")
 print("\n".join(lines))
+
+try:
+    pairs = {w[0]: (float(w[1]), float(w[2]))
+             for w in (line.split() for line in open(f"{out}/check-mail-pairs.txt")) if len(w) == 3}
+except OSError:
+    pairs = {}
+if "ours" in pairs and "server" in pairs:
+    print()
+    print("| Check Mail, one new message, taken in turns with its floor | 2,000 read before + 1 new "
+          "| the new one alone | ratio |")
+    print("|---|---|---|---|")
+    for who, label in (("ours", "ours"), ("server", "the server alone (floor)")):
+        b, s = pairs[who]
+        print(f"| {label} | {b:.3f} ms | {s:.3f} ms | {b / s:.2f}x |")
 
 try:
     slow = [line.split() for line in open(f"{out}/slow-link.txt") if line.strip()]

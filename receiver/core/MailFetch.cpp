@@ -12,8 +12,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 const QString MailFetch::CannotConnectMessage = QStringLiteral("Cannot connect to email Server");
 
@@ -67,9 +69,14 @@ bool writeAsideAndRename(const QString& path, const QString& aside, const QByteA
 // messages again: a listing that no longer matches the server's is not used.
 class FetchMemory {
 public:
+    struct Entry {
+        QByteArrayView id; // into Kept::text
+        bool read = false;
+    };
     struct Kept {
-        QSet<QByteArray> read;
-        QList<QByteArray> listing; // message n's id at n - 1; empty when not trusted
+        QByteArray text;
+        std::vector<Entry> entries; // in the file's order
+        bool positions = false;     // entries[n - 1] was message n
     };
 
     FetchMemory(const QString& folder, const Pop3Account& account) {
@@ -83,6 +90,8 @@ public:
                                        QStringLiteral(".uidl"));
     }
 
+    // One pass over the file, no copy of any id: a mailbox of thousands is read at every Check
+    // Mail.
     Kept load() const {
         Kept kept;
         QFile file(m_path);
@@ -92,11 +101,16 @@ public:
         constexpr qint64 kMaxBytes = 64 * 1024 * 1024;
         if (file.size() > kMaxBytes)
             return kept;
-        const QList<QByteArray> lines = file.readAll().split('\n');
-        kept.read.reserve(lines.size());
-        kept.listing.reserve(lines.size());
+        kept.text = file.readAll();
+        const QByteArrayView text(kept.text);
+        kept.entries.reserve(size_t(text.count('\n')) + 1);
         bool positions = true;
-        for (const QByteArray& line : lines) {
+        for (qsizetype at = 0; at < text.size();) {
+            qsizetype end = text.indexOf('\n', at);
+            if (end < 0)
+                end = text.size();
+            const QByteArrayView line = text.sliced(at, end - at);
+            at = end + 1;
             if (line.isEmpty())
                 continue;
             if (line == "?") {
@@ -105,41 +119,44 @@ public:
             }
             const bool marked =
                 line.size() > 2 && line.at(1) == ' ' && (line.at(0) == '+' || line.at(0) == '-');
-            const QByteArray id = marked ? line.mid(2) : line;
+            const QByteArrayView id = marked ? line.sliced(2) : line;
             if (id.size() > 70 || id.contains(' ')) {
                 positions = false;
                 continue;
             }
             positions = positions && marked;
-            if (!marked || line.at(0) == '+')
-                kept.read.insert(id);
-            kept.listing.append(id);
+            kept.entries.push_back({id, !marked || line.at(0) == '+'});
         }
-        if (!positions)
-            kept.listing.clear();
+        kept.positions = positions && !kept.entries.empty();
         return kept;
     }
+
+    // The mailbox as this Check Mail left it, message by message in the listing's order; `read`
+    // is true for what need not be read again.
+    struct Message {
+        int number = 0;
+        QByteArrayView id; // empty: the server gave no usable id
+        bool read = false;
+    };
 
     // A list that cannot be written is said once, not an error (the messages are read again).
     // Not synced, and appended to when the mailbox only grew: a file lost or cut short with the
     // machine only means reading some messages again, while a sync or a rename over the old file
     // would cost more than the rest of a Check Mail that finds nothing new.
-    void save(const QList<Pop3Client::Unique>& listed, const QSet<QByteArray>& read,
-              const Kept& before, const MailFetch::Reporter& report) const {
-        qsizetype from = before.listing.size();
-        for (qsizetype i = 0; i < from; ++i) {
-            const QByteArray& id = before.listing.at(i);
-            if (i >= listed.size() || listed.at(i).id != id ||
-                read.contains(id) != before.read.contains(id))
+    void save(const std::vector<Message>& box, const Kept& before,
+              const MailFetch::Reporter& report) const {
+        size_t from = before.positions ? before.entries.size() : 0;
+        for (size_t i = 0; i < from; ++i)
+            if (i >= box.size() || box[i].id != before.entries[i].id ||
+                box[i].read != before.entries[i].read)
                 from = 0;
-        }
         QByteArray text;
         bool positions = true;
-        for (qsizetype i = 0; i < listed.size(); ++i) {
-            const Pop3Client::Unique& m = listed.at(i);
-            positions = positions && !m.id.isEmpty() && m.number == i + 1;
+        for (size_t i = 0; i < box.size(); ++i) {
+            const Message& m = box[i];
+            positions = positions && !m.id.isEmpty() && m.number == int(i) + 1;
             if (!m.id.isEmpty() && i >= from)
-                text += (read.contains(m.id) ? "+ " : "- ") + m.id + '\n';
+                text.append(m.read ? "+ " : "- ").append(m.id).append('\n');
         }
         if (!positions)
             text += "?\n";
@@ -168,35 +185,32 @@ private:
 // Most new messages asked for one by one ("UIDL n") before a whole listing is cheaper.
 constexpr int kMaxNewByNumber = 64;
 
-// The mailbox as the last Check Mail listed it, plus the messages added since, without listing
-// it all again: when the server still has the last listing's first and last message at the same
-// numbers, nothing before them was removed (servers number messages in arrival order), and only
-// the numbers after it are new. Nothing when that cannot be shown; the caller then lists all.
-std::optional<QList<Pop3Client::Unique>>
-sameMailboxAndNew(Pop3Client& pop, const QList<QByteArray>& last, int count) {
-    const auto size = int(last.size());
-    if (size == 0 || count < size || count - size > kMaxNewByNumber)
+// The ids of the messages added since the last listing, without listing the mailbox again: when
+// the server still has the last listing's first and last message at the same numbers, nothing
+// before them was removed (servers number messages in arrival order), and only the numbers after
+// it are new. Nothing when that cannot be shown; the caller then lists all.
+std::optional<QList<QByteArray>> newSinceLast(Pop3Client& pop, const FetchMemory::Kept& last,
+                                              int count) {
+    const auto size = int(last.entries.size());
+    if (!last.positions || count < size || count - size > kMaxNewByNumber)
         return std::nullopt;
     QByteArray id;
-    if (!pop.UniqueId(size, id) || id != last.constLast())
+    if (!pop.UniqueId(size, id) || id != last.entries.back().id)
         return std::nullopt;
-    if (size > 1 && (!pop.UniqueId(1, id) || id != last.constFirst()))
+    if (size > 1 && (!pop.UniqueId(1, id) || id != last.entries.front().id))
         return std::nullopt;
-    QList<Pop3Client::Unique> listed;
-    listed.reserve(count);
-    for (int n = 1; n <= size; ++n)
-        listed.append({n, last.at(n - 1)});
-    QSet<QByteArray> ids;
-    if (count > size)
-        ids = QSet<QByteArray>(last.cbegin(), last.cend());
+    QList<QByteArray> added;
+    added.reserve(count - size);
     for (int n = size + 1; n <= count; ++n) {
-        // An id already in the mailbox would make two messages one: list all instead.
-        if (!pop.UniqueId(n, id) || id.isEmpty() || ids.contains(id))
+        // An id already in the mailbox would make two messages one: list all instead. At most
+        // kMaxNewByNumber scans of the kept listing.
+        if (!pop.UniqueId(n, id) || id.isEmpty() || added.contains(id) ||
+            std::any_of(last.entries.cbegin(), last.entries.cend(),
+                        [&id](const FetchMemory::Entry& e) { return e.id == id; }))
             return std::nullopt;
-        ids.insert(id);
-        listed.append({n, id});
+        added.append(id);
     }
-    return listed;
+    return added;
 }
 
 void saveAttachment(const QString& path, const QByteArray& content) {
@@ -260,50 +274,55 @@ int MailFetch::FetchMail(const Pop3Account& account, const QString& inFolder, co
     const FetchMemory::Kept kept = memoryOn && !m_readAll ? memory.load() : FetchMemory::Kept();
     // The numbers come from the server, never from the count STAT claims alone: the last
     // listing confirmed and each new message named by UIDL n, else a whole UIDL listing, else
-    // LIST for a server without UIDL.
+    // LIST for a server without UIDL. The ids seen point into `kept` and these two lists.
+    std::vector<FetchMemory::Message> box;
+    QList<QByteArray> added;
     QList<Pop3Client::Unique> listed;
     bool haveIds = true;
-    if (auto quick = sameMailboxAndNew(pop, kept.listing, count))
-        listed = std::move(*quick);
-    else
-        haveIds = pop.UniqueIds(listed);
-    if (!haveIds) {
+    if (auto quick = newSinceLast(pop, kept, count)) {
+        added = std::move(*quick);
+        box.reserve(kept.entries.size() + size_t(added.size()));
+        int number = 0;
+        for (const FetchMemory::Entry& e : kept.entries)
+            box.push_back({++number, e.id, e.read});
+        for (const QByteArray& id : std::as_const(added))
+            box.push_back({++number, id, false});
+    } else if ((haveIds = pop.UniqueIds(listed))) {
+        QSet<QByteArrayView> read;
+        for (const FetchMemory::Entry& e : kept.entries)
+            if (e.read)
+                read.insert(e.id);
+        box.reserve(size_t(listed.size()));
+        for (const Pop3Client::Unique& m : std::as_const(listed))
+            box.push_back({m.number, m.id, !m.id.isEmpty() && read.contains(m.id)});
+    } else {
         QList<Pop3Client::Listed> plain;
         if (!pop.List(plain))
             throw ProtocolError(pop.lastReply(),
                                 QStringLiteral("%1:%2").arg(pop.host()).arg(pop.port()));
-        listed.reserve(plain.size());
+        box.reserve(size_t(plain.size()));
         for (const Pop3Client::Listed& m : std::as_const(plain))
-            listed.append(Pop3Client::Unique{m.number, {}});
+            box.push_back({m.number, {}, false});
     }
     // A server that announces PIPELINING takes the TOP and RETR commands in batches.
     QStringList capabilities;
     pop.Capabilities(capabilities);
 
     const bool remember = haveIds && memoryOn;
-    const QSet<QByteArray>& known = kept.read;
-    QSet<QByteArray> done;
-    QHash<int, QByteArray> idOf;
     QList<int> toRead;
-    toRead.reserve(listed.size());
-    for (const Pop3Client::Unique& m : std::as_const(listed)) {
-        if (m.id.isEmpty()) {
-            toRead << m.number;
-        } else if (known.contains(m.id)) {
-            done.insert(m.id);
-        } else {
-            idOf.insert(m.number, m.id);
-            toRead << m.number;
+    QHash<int, size_t> unread; // message number -> its place in `box`
+    for (size_t i = 0; i < box.size(); ++i)
+        if (!box[i].read) {
+            toRead << box[i].number;
+            unread.insert(box[i].number, i);
         }
-    }
-    const auto keep = [&idOf, &done](int number) {
-        const QByteArray id = idOf.value(number);
-        if (!id.isEmpty())
-            done.insert(id);
+    const auto keep = [&box, &unread](int number) {
+        if (const auto at = unread.constFind(number); at != unread.cend())
+            box[*at].read = true;
     };
     const auto save = [&] {
         if (remember)
-            memory.save(listed, done, kept, report);
+            memory.save(box, kept, report);
     };
 
     const auto skipped = [&report](int number) {

@@ -780,7 +780,7 @@ BENCHMARK(BM_StartUp)
     ->Arg(-1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
-    ->Repetitions(3);
+    ->Repetitions(9);
 
 // ---------------------------------------------------------------- print run
 

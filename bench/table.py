@@ -72,7 +72,7 @@ for filt, label in ((1, "filter on"), (0, "filter off")):
     row(f"browser move + position text, {rows:,} vs 1,000 checks, {label}",
         ms(big) if big else None, ms(small) if small else None, "<= 1.5x, < 2 ms")
 row(f"start-up to the first check, {rows:,} vs 0 checks",
-    ms(r["BM_StartUp/-1/iterations:5/repeats:3"]), ms(r["BM_StartUp/0/iterations:5/repeats:3"]),
+    ms(r["BM_StartUp/-1/iterations:5/repeats:9"]), ms(r["BM_StartUp/0/iterations:5/repeats:9"]),
     "<= 1.2x")
 p25 = r["BM_PrintRun/25/iterations:1/repeats:3"]
 p100 = r["BM_PrintRun/100/iterations:1/repeats:3"]

@@ -65,13 +65,13 @@ void TableCursor::requireOpen() const {
 }
 
 QSqlRecord TableCursor::emptyRecord() const {
-    QSqlRecord r;
-    for (const FieldDef& f : m_schema.fields) {
-        QSqlField field(f.name, f.metaType(), m_schema.name);
-        field.setValue(f.null());
-        r.append(field);
-    }
-    return r;
+    if (m_emptyRecord.isEmpty() && !m_schema.fields.empty())
+        for (const FieldDef& f : m_schema.fields) {
+            QSqlField field(f.name, f.metaType(), m_schema.name);
+            field.setValue(f.null());
+            m_emptyRecord.append(field);
+        }
+    return m_emptyRecord;
 }
 
 QSqlRecord TableCursor::readRow(const QSqlQuery& q) const {
@@ -422,25 +422,31 @@ void TableCursor::post() {
         names.append(quoted(m_schema.fields[i].name));
         values.append(m_schema.fields[i].stored(m_buffer.value(static_cast<int>(i))));
     }
-    QSqlQuery q(m_db->connection());
+    // Statements are kept per column set: intake posts one row per check with the same columns,
+    // and compiling the statement again each time cost more than running it.
+    const auto bind = [&values](QSqlQuery& q) {
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values.at(i));
+    };
     qint64 id = 0;
     m_ownWrite = true;
     try {
         if (m_state == State::Insert) {
-            if (names.isEmpty()) {
-                q.prepare(
-                    QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_schema.name)));
-            } else {
-                q.prepare(
-                    QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(
-                            quoted(m_schema.name), names.join(QLatin1Char(',')),
-                            QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))));
-            }
-            for (const QVariant& v : values)
-                q.addBindValue(v);
-            execOrThrow(q);
-            id = q.lastInsertId().toLongLong();
+            QSqlQuery& q = prepared(
+                names.isEmpty()
+                    ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_schema.name))
+                    : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(quoted(m_schema.name), names.join(QLatin1Char(',')),
+                               QStringList(names.size(), QStringLiteral("?"))
+                                   .join(QLatin1Char(','))));
+            bind(q);
+            const bool ran = q.exec();
+            const QString failure = ran ? QString() : q.lastError().text();
+            id = ran ? q.lastInsertId().toLongLong() : 0;
+            // Reset before anyone hears of the row: a listener may use this cursor's statements.
+            q.finish();
+            if (!ran)
+                throw Error(failure);
             m_db->announceRowChanged(m_schema.name, id);
         } else {
             id = m_currentId;
@@ -448,19 +454,20 @@ void TableCursor::post() {
                 QStringList sets;
                 for (const QString& n : names)
                     sets.append(n + QStringLiteral(" = ?"));
-                q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE \"ID\" = ?")
-                              .arg(quoted(m_schema.name), sets.join(QLatin1Char(','))));
-                for (const QVariant& v : values)
-                    q.addBindValue(v);
-                q.addBindValue(id);
+                const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE \"ID\" = ?")
+                                        .arg(quoted(m_schema.name), sets.join(QLatin1Char(',')));
+                // Listeners hear of the change before the statement is taken from the cache:
+                // they may use this cursor's statements.
                 m_db->announceRowAboutToChange(m_schema.name, id);
-                try {
-                    execOrThrow(q);
-                } catch (...) {
-                    m_db->announceRowChanged(m_schema.name, id); // unchanged, as others find
-                    throw;
-                }
-                m_db->announceRowChanged(m_schema.name, id);
+                QSqlQuery& q = prepared(sql);
+                bind(q);
+                q.bindValue(int(values.size()), id);
+                const bool ran = q.exec();
+                const QString failure = ran ? QString() : q.lastError().text();
+                q.finish();
+                m_db->announceRowChanged(m_schema.name, id); // unchanged if it failed
+                if (!ran)
+                    throw Error(failure);
             }
         }
     } catch (...) {

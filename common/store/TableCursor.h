@@ -129,6 +129,7 @@ private:
     QPointer<Database> m_db;
     const TableSchema& m_schema;
     QString m_columns;
+    mutable QSqlRecord m_emptyRecord; // copied for every row: building its fields costs more
 
     QString m_filter;
     FilterHook m_hook;

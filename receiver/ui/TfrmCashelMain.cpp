@@ -85,7 +85,11 @@ TfrmCashelMain::TfrmCashelMain(const Parts& parts, const QString& argument, QWid
     m_lblVersion->adjustSize();
     connect(m_data, &TdataCashel::CheckRecvSourceDataChange, this,
             &TfrmCashelMain::CheckRecvSourceDataChange);
-    CheckRecvSourceDataChange();
+    // The table as it is shown, filtered, drawn once: by the move filtering makes, if any.
+    const quint64 drawn = m_rowsDrawn;
+    m_data->tblCheckRecv().setFiltered(m_chkShowOnlyUnprinted->isChecked());
+    if (m_rowsDrawn == drawn)
+        CheckRecvSourceDataChange();
 }
 
 TfrmCashelMain::~TfrmCashelMain() = default;
@@ -335,7 +339,9 @@ void TfrmCashelMain::FormShow() {
     table.setFiltered(m_chkShowOnlyUnprinted->isChecked());
     table.first();
     m_data->qryCheckRecv().first();
-    CheckRecvSourceDataChange();
+    // Every move and change of the table above has drawn its row already (it signals them all);
+    // only the view's position is left.
+    setPositionText();
 
     if (m_frmUpgrade)
         m_frmUpgrade->checkAndShow(Clock::current().now().date());
@@ -395,11 +401,14 @@ void TfrmCashelMain::CheckRecvSourceDataChange() {
     // A row being filled by intake is shown once it is posted.
     if (t.state() == TableCursor::State::Insert)
         return;
+    // Opening moves to the first row (or says the table is empty), which draws it from here.
+    if (!t.isOpen()) {
+        t.open();
+        return;
+    }
     auto text = [&t](const char* field) { return displayText(t, QLatin1String(field)); };
 
     m_btnPrintCheck->setEnabled(t.fieldValue(QStringLiteral("Disposition")).toInt() != 1);
-    if (!t.isOpen())
-        t.open();
 
     const AccountValues account = StoredAccountValues(t);
     m_memoAccount->setPlainText(PayerBlockText(account, BlockForm::Browser));
@@ -439,6 +448,7 @@ void TfrmCashelMain::CheckRecvSourceDataChange() {
     if (!view.isOpen())
         view.open();
     setPositionText();
+    ++m_rowsDrawn;
 }
 
 void TfrmCashelMain::setPositionText() {

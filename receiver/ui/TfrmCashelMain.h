@@ -87,6 +87,7 @@ private:
     QString m_argument;
     bool m_savedOnClose = false;
     bool m_shown = false;
+    quint64 m_rowsDrawn = 0; // how often CheckRecvSourceDataChange drew the current row
     int m_printedCount = 0;
 
     TfrmCashelSettings* m_frmSettings = nullptr;

@@ -34,10 +34,9 @@ void execOrThrow(QSqlQuery& q) {
 
 TableCursor::TableCursor(Database& db, const QString& table, QObject* parent)
     : QObject(parent), m_db(&db), m_schema(db.table(table)) {
-    QStringList columns;
     for (const FieldDef& f : m_schema.fields)
-        columns.append(quoted(f.name));
-    m_columns = columns.join(QLatin1Char(','));
+        m_quotedNames.append(quoted(f.name));
+    m_columns = m_quotedNames.join(QLatin1Char(','));
     connect(&db, &Database::rowAboutToChange, this, &TableCursor::onRowAboutToChange);
     connect(&db, &Database::rowChanged, this, &TableCursor::onRowChanged);
 }
@@ -419,7 +418,7 @@ void TableCursor::post() {
     for (std::size_t i = 0; i < m_schema.fields.size(); ++i) {
         if (!m_modified[i] || m_schema.fields[i].type == FieldType::AutoInc)
             continue;
-        names.append(quoted(m_schema.fields[i].name));
+        names.append(m_quotedNames.at(static_cast<qsizetype>(i)));
         values.append(m_schema.fields[i].stored(m_buffer.value(static_cast<int>(i))));
     }
     // Statements are kept per column set: intake posts one row per check with the same columns,

@@ -128,6 +128,7 @@ private:
 
     QPointer<Database> m_db;
     const TableSchema& m_schema;
+    QStringList m_quotedNames; // the fields' names as SQL identifiers, in schema order
     QString m_columns;
     mutable QSqlRecord m_emptyRecord; // copied for every row: building its fields costs more
 

@@ -11,6 +11,46 @@ namespace {
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
 
+// The digits at [from, from + n) of `text` as a number, or -1. Stored dates are read for every
+// row shown or taken in, and Qt's format parser costs more than the rest of the row.
+int digits(const QString& text, qsizetype from, qsizetype n) {
+    int value = 0;
+    for (qsizetype i = from; i < from + n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// Text as kDateFormat writes it; anything else goes to QDate::fromString.
+QDate dateFromText(const QString& text) {
+    if (text.size() == 10 && text.at(4) == u'-' && text.at(7) == u'-') {
+        const QDate d(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
+        if (d.isValid() && digits(text, 0, 4) >= 0)
+            return d;
+    }
+    return QDate::fromString(text, kDateFormat);
+}
+
+// Text as kDateTimeFormat writes it (local time); anything else, or a time the local clock
+// skips, goes to QDateTime::fromString.
+QDateTime dateTimeFromText(const QString& text) {
+    if (text.size() == 23 && text.at(10) == u'T' && text.at(13) == u':' && text.at(16) == u':' &&
+        text.at(19) == u'.') {
+        const QDate d = dateFromText(text.left(10));
+        const QTime t(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2),
+                      digits(text, 20, 3));
+        if (d.isValid() && t.isValid()) {
+            const QDateTime dt(d, t);
+            if (dt.isValid())
+                return dt;
+        }
+    }
+    return QDateTime::fromString(text, kDateTimeFormat);
+}
+
 [[noreturn]] void invalidValue(const FieldDef& f, const QVariant& v) {
     throw Error(
         QStringLiteral("'%1' is not a valid value for field '%2'").arg(v.toString(), f.name));
@@ -83,17 +123,14 @@ QVariant FieldDef::typed(const QVariant& v) const {
     case FieldType::Memo:
         return v.toString();
     case FieldType::Date: {
-        const QDate d = v.typeId() == QMetaType::QString
-                            ? QDate::fromString(v.toString(), kDateFormat)
-                            : v.toDate();
+        const QDate d = v.typeId() == QMetaType::QString ? dateFromText(v.toString()) : v.toDate();
         if (!d.isValid())
             invalidValue(*this, v);
         return d;
     }
     case FieldType::DateTime: {
-        const QDateTime t = v.typeId() == QMetaType::QString
-                                ? QDateTime::fromString(v.toString(), kDateTimeFormat)
-                                : v.toDateTime();
+        const QDateTime t =
+            v.typeId() == QMetaType::QString ? dateTimeFromText(v.toString()) : v.toDateTime();
         if (!t.isValid())
             invalidValue(*this, v);
         return t;

@@ -29,14 +29,24 @@ bool TdataCashel::tblCheckRecvFilterRecord(const QSqlRecord& row) {
 }
 
 bool TdataCashel::containsCheck(const QString& guid, qint32 checkNumber) const {
-    QSqlQuery q(m_db.connection());
-    q.prepare(QStringLiteral("SELECT 1 FROM CheckRecv WHERE GUID = ? COLLATE NOCASE AND "
-                             "CheckNumber = ? LIMIT 1"));
-    q.addBindValue(guid);
-    q.addBindValue(checkNumber);
-    if (!q.exec())
-        throw Error(q.lastError().text());
-    return q.next();
+    if (!m_containsCheck) {
+        QSqlQuery q(m_db.connection());
+        q.setForwardOnly(true);
+        if (!q.prepare(QStringLiteral("SELECT 1 FROM CheckRecv WHERE GUID = ? COLLATE NOCASE "
+                                      "AND CheckNumber = ? LIMIT 1")))
+            throw Error(q.lastError().text());
+        m_containsCheck = std::move(q);
+    }
+    QSqlQuery& q = *m_containsCheck;
+    q.bindValue(0, guid);
+    q.bindValue(1, checkNumber);
+    const bool ran = q.exec();
+    const QString failure = ran ? QString() : q.lastError().text();
+    const bool found = ran && q.next();
+    q.finish(); // no read transaction is held between checks
+    if (!ran)
+        throw Error(failure);
+    return found;
 }
 
 QString displayText(const TableCursor& cursor, const QString& field) {

@@ -5,8 +5,10 @@
 #include "store/TableCursor.h"
 
 #include <QObject>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
+#include <optional>
 
 // The received-check store: the table `tblCheckRecv` (all rows, or only the unprinted ones
 // while filtering is on), the live view `qryCheckRecv` of the unprinted rows, and the
@@ -38,6 +40,7 @@ private:
     Database& m_db;
     TableCursor m_table;
     TableCursor m_view;
+    mutable std::optional<QSqlQuery> m_containsCheck; // prepared once: intake asks per check
 };
 
 // What a field bound to a column shows: empty for null, dates in the short date format, money

@@ -4,6 +4,7 @@
 #include "store/CurrentRowModel.h"
 #include "store/Database.h"
 #include "store/TableCursor.h"
+#include "store/TableSchema.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -206,6 +207,36 @@ private slots:
                      t.setFieldValue("Disposition", 40000);
                  }),
                  QStringLiteral("'40000' is not a valid value for field 'Disposition'"));
+    }
+
+    void storedDateTextsReadAsQtParsesThem_data() {
+        QTest::addColumn<bool>("withTime");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("date") << false << "2024-02-29";
+        QTest::newRow("no such day") << false << "2023-02-29";
+        QTest::newRow("one-digit month") << false << "2024-2-09";
+        QTest::newRow("letter in the year") << false << "20x4-02-09";
+        QTest::newRow("date and time") << true << "2024-02-29T23:59:58.123";
+        QTest::newRow("hour 24") << true << "2024-02-29T24:00:00.000";
+        QTest::newRow("no milliseconds") << true << "2024-02-29T23:59:58";
+        QTest::newRow("blank for T") << true << "2024-02-29 23:59:58.123";
+    }
+    void storedDateTextsReadAsQtParsesThem() {
+        // Stored dates are read without Qt's format parser; the result stays the parser's.
+        QFETCH(bool, withTime);
+        QFETCH(QString, text);
+        const QVariant expected =
+            withTime
+                ? QVariant(QDateTime::fromString(text, QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")))
+                : QVariant(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")));
+        const FieldDef field{QStringLiteral("When"),
+                             withTime ? FieldType::DateTime : FieldType::Date};
+        QVariant got;
+        const QString error = errorOf([&] { got = field.typed(text); });
+        if (withTime ? expected.toDateTime().isValid() : expected.toDate().isValid())
+            QCOMPARE(got, expected);
+        else
+            QVERIFY(!error.isEmpty());
     }
 
     void movesOnAnEmptyTable() {

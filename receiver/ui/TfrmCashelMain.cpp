@@ -90,6 +90,7 @@ TfrmCashelMain::TfrmCashelMain(const Parts& parts, const QString& argument, QWid
     m_data->tblCheckRecv().setFiltered(m_chkShowOnlyUnprinted->isChecked());
     if (m_rowsDrawn == drawn)
         CheckRecvSourceDataChange();
+    m_rowsDrawnWhenCreated = m_rowsDrawn;
 }
 
 TfrmCashelMain::~TfrmCashelMain() = default;
@@ -337,8 +338,12 @@ void TfrmCashelMain::FormShow() {
     if (!table.isOpen())
         table.open();
     table.setFiltered(m_chkShowOnlyUnprinted->isChecked());
-    table.first();
-    m_data->qryCheckRecv().first();
+    // Both cursors opened on their first rows; only a change since (a check taken in) moves
+    // them, and every change of the table draws its row.
+    if (m_rowsDrawn != m_rowsDrawnWhenCreated) {
+        table.first();
+        m_data->qryCheckRecv().first();
+    }
     // Every move and change of the table above has drawn its row already (it signals them all);
     // only the view's position is left.
     setPositionText();

@@ -88,6 +88,7 @@ private:
     bool m_savedOnClose = false;
     bool m_shown = false;
     quint64 m_rowsDrawn = 0; // how often CheckRecvSourceDataChange drew the current row
+    quint64 m_rowsDrawnWhenCreated = 0;
     int m_printedCount = 0;
 
     TfrmCashelSettings* m_frmSettings = nullptr;

@@ -15,6 +15,7 @@
 #include "core/Version.h"
 #include "record/CheckFile.h"
 #include "settings/ProgramSettings.h"
+#include "store/Database.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -28,6 +29,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -326,6 +328,31 @@ private slots:
         findChild<QCheckBox>("chkShowOnlyUnprinted")->setChecked(true);
         QCOMPARE(label("dbCheckNumber")->text(), QStringLiteral("105"));
         QCOMPARE(label("lblShowCheckN")->text(), QStringLiteral("Showing check 1 of 1"));
+    }
+
+    void restartOpensOnTheFirstUnprintedCheck() {
+        // Nothing waits in the inbox at the restart: the browser opens on the first unprinted
+        // check stored, as the rows were left. The first row is printed.
+        inbox(3);
+        start();
+        m_main = nullptr;
+        m_program.reset();
+        const QStringList numbers = columnValues(database(), QStringLiteral("CheckNumber"));
+        QCOMPARE(numbers.size(), 3);
+        {
+            Database db(database());
+            QSqlQuery q(db.connection());
+            QVERIFY(q.exec(QStringLiteral("UPDATE CheckRecv SET Disposition = 1 WHERE ID = "
+                                          "(SELECT MIN(ID) FROM CheckRecv)")));
+        }
+        start();
+        QCOMPARE(label("dbCheckNumber")->text(), numbers.at(1));
+        QCOMPARE(label("lblShowCheckN")->text(), QStringLiteral("Showing check 1 of 2"));
+        QVERIFY(button("btnPrintCheck")->isEnabled());
+        findChild<QCheckBox>("chkShowOnlyUnprinted")->setChecked(false);
+        click("lblFirst");
+        QCOMPARE(label("dbCheckNumber")->text(), numbers.at(0));
+        QVERIFY(!button("btnPrintCheck")->isEnabled());
     }
 
     void printMarksEveryUnprintedCheck() {

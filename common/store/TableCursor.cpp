@@ -34,8 +34,12 @@ void execOrThrow(QSqlQuery& q) {
 
 TableCursor::TableCursor(Database& db, const QString& table, QObject* parent)
     : QObject(parent), m_db(&db), m_schema(db.table(table)) {
-    for (const FieldDef& f : m_schema.fields)
+    for (const FieldDef& f : m_schema.fields) {
         m_quotedNames.append(quoted(f.name));
+        QSqlField field(f.name, f.metaType(), m_schema.name);
+        field.setValue(f.null());
+        m_emptyRecord.append(field);
+    }
     m_columns = m_quotedNames.join(QLatin1Char(','));
     connect(&db, &Database::rowAboutToChange, this, &TableCursor::onRowAboutToChange);
     connect(&db, &Database::rowChanged, this, &TableCursor::onRowChanged);
@@ -64,12 +68,6 @@ void TableCursor::requireOpen() const {
 }
 
 QSqlRecord TableCursor::emptyRecord() const {
-    if (m_emptyRecord.isEmpty() && !m_schema.fields.empty())
-        for (const FieldDef& f : m_schema.fields) {
-            QSqlField field(f.name, f.metaType(), m_schema.name);
-            field.setValue(f.null());
-            m_emptyRecord.append(field);
-        }
     return m_emptyRecord;
 }
 

@@ -130,7 +130,7 @@ private:
     const TableSchema& m_schema;
     QStringList m_quotedNames; // the fields' names as SQL identifiers, in schema order
     QString m_columns;
-    mutable QSqlRecord m_emptyRecord; // copied for every row: building its fields costs more
+    QSqlRecord m_emptyRecord; // copied for every row: building its fields costs more
 
     QString m_filter;
     FilterHook m_hook;

@@ -27,8 +27,9 @@ int digits(const QString& text, qsizetype from, qsizetype n) {
 // Text as kDateFormat writes it; anything else goes to QDate::fromString.
 QDate dateFromText(const QString& text) {
     if (text.size() == 10 && text.at(4) == u'-' && text.at(7) == u'-') {
-        const QDate d(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
-        if (d.isValid() && digits(text, 0, 4) >= 0)
+        const int year = digits(text, 0, 4); // -1 would be a valid year for QDate
+        const QDate d(year, digits(text, 5, 2), digits(text, 8, 2));
+        if (year >= 0 && d.isValid())
             return d;
     }
     return QDate::fromString(text, kDateFormat);
